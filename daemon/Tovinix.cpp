@@ -1,0 +1,2 @@
+// Placeholder until start-up lands.
+int TovinixMain(int, char*[]) { return 0; }
