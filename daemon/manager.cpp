@@ -1,78 +1,194 @@
+// The device list and the scan loop of the main thread.
 #include "manager.h"
 
-#include <sys/ipc.h>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 #include <sys/select.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "device.h"
+#include "hidMultitouch.h"
+
+namespace {
+
+constexpr size_t kHidNameRoom = 256;  // longer than any name the kernel keeps for a HID device
+
+const char* const kKnownProductNames[] = {
+    "Vexilo Inc. USB TouchController",
+    "Vexilo_Ormet Technology Inc. PCAP MultiTouch Controller",
+    "VexiloTouch TKR3150",
+    "VexiloTouch TKR3650",
+    "VexiloTouch TKR3850",
+};
+
+bool KnownProductName(const char* name) {
+    for (const char* known : kKnownProductNames) {
+        if (std::strstr(name, known) != nullptr) return true;
+    }
+    return false;
+}
+
+bool NodeExists(const char* path) { return access(path, F_OK) == 0; }
+
+bool SkipsProductName() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 28; }
+
+bool RegistersWithMultitouch() { return Kernel_Major == 3 && Kernel_Minor > 1; }
+
+}  // namespace
+
+void BusyWait(long seconds, long millis) {
+    timeval wait{seconds + millis / 1000, (millis % 1000) * 1000};
+    select(0, nullptr, nullptr, nullptr, &wait);
+}
+
+bool TakeDeviceRemovedRequest() {
+    if (!bDeviceRemoved.exchange(false)) return false;
+    DBGPRINT(LOG_MAIN, "Receive signal SIGUSR2. Set bDeviceRemoved true.");
+    return true;
+}
 
 CManager::CManager(tagDaemonParam* param) : m_pParam(param) {
     m_pParam->Manager = this;
     DBGPRINT(LOG_INIT, "New CManager is called.");
 }
 
-CManager::~CManager() { DBGPRINT(LOG_INIT, "Desconstructor ~CManager() was called"); }
-
-// A segment left under the key with another size or by another user is not ours to trust:
-// remove it so that nobody can keep the daemon from starting or feed it a foreign table.
-static void DropForeignManagerSegment() {
-    int id = shmget(kManagerShmKey, 0, 0);
-    if (id < 0) return;
-    shmid_ds info{};
-    if (shmctl(id, IPC_STAT, &info) != 0) return;
-    bool foreign = info.shm_segsz != sizeof(ManagerShareMemoryTable) || info.shm_perm.uid != geteuid() ||
-                   info.shm_perm.cuid != geteuid();
-    if (foreign) {
-        DBGPRINT(LOG_SHM, "Remove the manager segment of size %zu and owner %u", static_cast<size_t>(info.shm_segsz),
-                 static_cast<unsigned>(info.shm_perm.uid));
-        shmctl(id, IPC_RMID, nullptr);
-    } else if ((info.shm_perm.mode & 0777) != kManagerShmMode) {
-        info.shm_perm.mode = (info.shm_perm.mode & ~0777) | kManagerShmMode;
-        shmctl(id, IPC_SET, &info);
-    }
+CManager::~CManager() {
+    DBGPRINT(LOG_INIT, "Desconstructor ~CManager() was called");
+    while (m_pDeviceHead != nullptr) RemoveDevice(&m_pDeviceHead);
 }
-
-int CManager::CreateManagerShareMem() {
-    DropForeignManagerSegment();
-    m_ShmID = shmget(kManagerShmKey, sizeof(ManagerShareMemoryTable), IPC_CREAT | kManagerShmMode);
-    if (m_ShmID < 0) {
-        ERRPRINT(LOG_SHM, "CreateManagerShareMem ID failed");
-        return -1;
-    }
-    DBGPRINT(LOG_SHM, "Create ManagerShm , ManagerShmID == %x, size=%d", m_ShmID,
-             static_cast<int>(sizeof(ManagerShareMemoryTable)));
-    void* addr = shmat(m_ShmID, nullptr, 0);
-    if (addr == reinterpret_cast<void*>(-1)) {
-        ERRPRINT(LOG_INIT, "<ShareMem> Attach manager sharememory failed");
-        shmctl(m_ShmID, IPC_RMID, nullptr);
-        m_ShmID = -1;
-        return -1;
-    }
-    m_pShareTable = static_cast<ManagerShareMemoryTable*>(addr);
-    std::memset(m_pShareTable, 0, sizeof(*m_pShareTable));
-    std::strcpy(m_pShareTable->Daemon_Version, kDaemonVersion);
-    for (auto& entry : m_pShareTable->DeviceInfo) {
-        std::strcpy(entry.DevicePath, kFreeDevicePath);
-        entry.DevInterface = kDevInterfaceUnused;
-    }
-    m_pShareTable->DaemonPID = getpid();
-    m_pShareTable->CheckWord = ManagerCheckWord(m_pShareTable->DaemonPID);
-    DBGPRINT(LOG_INIT, "Deamon process ID = [%d]", m_pShareTable->DaemonPID);
-    return 0;
-}
-
-int CManager::AddDeviceInfoIntoShareMem(CDeviceObject*) { return -1; }
-void CManager::RemoveDeviceInfoFromShm(CDeviceObject*) {}
 
 void CManager::EndlessScanLoop() {
     for (;;) {
-        if (bDeviceRemoved.exchange(false)) {
-            DBGPRINT(LOG_MAIN, "Receive signal SIGUSR2. Set bDeviceRemoved true.");
-        }
-        timeval wait{3, 0};
-        select(0, nullptr, nullptr, nullptr, &wait);
+        ScanCycle();
+        BusyWait(kScanPauseSeconds, 0);
     }
+}
+
+// A request is taken before the checks that it asks for, so one that arrives meanwhile waits
+// for the next cycle instead of being cleared unseen.
+void CManager::ScanCycle() {
+    bool removal = TakeDeviceRemovedRequest();
+    if (!removal && BelowDeviceLimit()) {
+        if (RegistersWithMultitouch()) {
+            ProbeMultiModule();
+            CheckUSBListToModule();
+        }
+        ScanUSBDevice();
+    }
+    if (!removal) removal = TakeDeviceRemovedRequest();
+    if (removal) DevicePnPCheck();
+}
+
+void CManager::AddandInitDevice(const char* path, CDeviceObject** link) {
+    while (*link != nullptr) link = &(*link)->m_pNext;
+    m_DeviceCount = static_cast<int16_t>(m_DeviceCount + 1);
+    DBGPRINT(LOG_INIT, "Add device [%s], current device amount = %d", path, m_DeviceCount);
+    const tagDeviceStart start{m_pParam->ProbeIapType, m_pParam->DeviceBaudRate, m_pParam->GenericDeviceName};
+    *link = new CDeviceObject(path, m_pParam, start);
+}
+
+void CManager::RemoveDevice(CDeviceObject** link) {
+    CDeviceObject* device = *link;
+    char path[kDevicePathSize];
+    std::snprintf(path, sizeof(path), "%s", device->DevicePath());
+    device->StopReadThread();
+    RemoveDeviceInfoFromShm(device);
+    *link = device->m_pNext;
+    delete device;
+    m_DeviceCount = static_cast<int16_t>(m_DeviceCount - 1);
+    DBGPRINT(LOG_INIT, "Device [%s] was removed, existed device amount = %d", path, m_DeviceCount);
+}
+
+int CManager::IsPortObjExisted(const char* path) const {
+    for (const CDeviceObject* device = m_pDeviceHead; device != nullptr; device = device->m_pNext) {
+        if (std::strcmp(device->DevicePath(), path) == 0) return 0;
+    }
+    return -1;
+}
+
+void CManager::ScanUSBDevice() {
+    m_pParam->ProbeIapType = kIapFirmware;
+    for (int n = 0; n < kUsbScanNodes && BelowDeviceLimit(); ++n) {
+        char path[kDevicePathSize];
+        std::snprintf(path, sizeof(path), "/dev/hidraw%d", n);
+        if (!NodeExists(path)) continue;
+        DBGPRINT(LOG_SCAN, "----  Scan USB port [%s]  ----", path);
+        if (IsPortObjExisted(path) == 0) {
+            DBGPRINT(LOG_SCAN, "Portpath [%s] is already created", path);
+            continue;
+        }
+        if (CheckUSBDevice(path) == 0) AddandInitDevice(path, &m_pDeviceHead);
+    }
+}
+
+int CManager::CheckUSBDevice(const char* path) {
+    DBGPRINT(LOG_SCAN, "Entering %s.", "CheckUSBDevice");
+    int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    hidraw_devinfo info{};
+    if (ioctl(fd, HIDIOCGRAWINFO, &info) < 0) {
+        ERRPRINT(LOG_INIT, "Failed to get HIDRAW Device Info at %s!", path);
+        close(fd);
+        return -1;
+    }
+    if (static_cast<uint16_t>(info.vendor) != TOVINIX_VENDOR_ID) {
+        DBGPRINT(LOG_SCAN, "Vendor ID %04X is not compatible", static_cast<unsigned>(static_cast<uint16_t>(info.vendor)));
+        close(fd);
+        return -1;
+    }
+    m_pParam->GenericDeviceName = 0;
+    if (SkipsProductName()) {
+        DBGPRINT(LOG_INIT, "Kernel version is 2.6.28 downwards. Skip getting product name.");
+        close(fd);
+        return 0;
+    }
+    char name[kHidNameRoom] = {};
+    if (ioctl(fd, HIDIOCGRAWNAME(sizeof(name) - 1), name) < 0) {
+        ERRPRINT(LOG_INIT, "Failed to get HIDRAW Device name");
+        close(fd);
+        return -1;
+    }
+    if (!KnownProductName(name)) m_pParam->GenericDeviceName = 1;
+    close(fd);
+    DBGPRINT(LOG_MAIN, "Found an %s Device at port [%s]", "ZOVT", path);
+    return 0;
+}
+
+// Stop and join the thread before its contacts are released, so the two never write at once.
+void CManager::DevicePnPCheck() {
+    DBGPRINT(LOG_MAIN, "Entering %s", "DevicePnPCheck");
+    CDeviceObject** link = &m_pDeviceHead;
+    while (*link != nullptr) {
+        CDeviceObject* device = *link;
+        if (IsDeviceRemoved(device) != 1) {
+            link = &device->m_pNext;
+            continue;
+        }
+        device->StopReadThread();
+        device->SendLastUpEvent();
+        RemoveDevice(link);
+    }
+}
+
+int CManager::IsDeviceRemoved(CDeviceObject* device) {
+    // Until its thread has tried the port, a new device has had no chance to work.
+    if (!device->OpenTried()) return 0;
+    if (device->m_Port_fd <= 0) {
+        DBGPRINT(LOG_MAIN, "Port_fd is unavailable");
+        return 1;
+    }
+    if (device->DevInterface == kDevInterfaceUSB && !NodeExists(device->DevicePath())) {
+        DBGPRINT(LOG_MAIN, "USB Device [%s] is removed", device->DevicePath());
+        return 1;
+    }
+    if (device->ThreadEnded()) {
+        DBGPRINT(LOG_MAIN, "Device thread of [%s] has ended", device->DevicePath());
+        return 1;
+    }
+    return 0;
 }

@@ -11,6 +11,9 @@
 
 class CDeviceObject;
 
+constexpr int kUsbScanNodes = 10;
+constexpr long kScanPauseSeconds = 3;
+
 class CManager {
 public:
     explicit CManager(tagDaemonParam* param);
@@ -18,13 +21,24 @@ public:
     CManager(const CManager&) = delete;
     CManager& operator=(const CManager&) = delete;
 
-    // Manager table.
+    // Manager table (managerShm.cpp).
     int CreateManagerShareMem();
     int AddDeviceInfoIntoShareMem(CDeviceObject* device);
     void RemoveDeviceInfoFromShm(CDeviceObject* device);
+    // The same on a device's own entry and the index it was entered at (-1 none).
+    int AddEntry(const DeviceInfoInShareMem& own, int8_t* index);
+    void RemoveEntry(int8_t* index);
 
-    // Scan loop; never returns.
+    // Device list and scan loop.
     [[noreturn]] void EndlessScanLoop();
+    void ScanCycle();
+    void AddandInitDevice(const char* path, CDeviceObject** link);
+    void RemoveDevice(CDeviceObject** link);
+    int IsPortObjExisted(const char* path) const;
+    int CheckUSBDevice(const char* path);
+    void ScanUSBDevice();
+    void DevicePnPCheck();
+    int IsDeviceRemoved(CDeviceObject* device);
 
     CDeviceObject* m_pDeviceHead = nullptr;
     tagDaemonParam* m_pParam;
@@ -33,7 +47,19 @@ public:
     int32_t m_ShmID = -1;
 
 private:
+    int TakenEntries() const;
+    bool BelowDeviceLimit() const { return m_DeviceCount < m_pParam->DeviceNums; }
+
     std::mutex m_ShmMutex;  // entering and freeing entries never overlap
+    bool m_EntryTaken[kMaxManagedDevices] = {};
 };
+
+int GetDeviceIndex(const ManagerShareMemoryTable* table, const DeviceInfoInShareMem& own);
+
+// Takes a pending removal request (set by the SIGUSR2 handler) and logs it.
+bool TakeDeviceRemovedRequest();
+
+// Sleeps by waiting on no descriptors; a signal in the sleeping thread ends it early.
+void BusyWait(long seconds, long millis);
 
 #endif

@@ -1,0 +1,343 @@
+#include "device.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "DebugPrint.h"
+#include "deviceLinux.h"
+#include "manager.h"
+
+namespace {
+
+constexpr uint64_t kCleanPortLimitMs = 100;  // a port that keeps talking must not hold up set-up
+constexpr long kCleanPortPauseMs = 5;
+constexpr size_t kHidTextRoom = 256;  // longer than any name or address the kernel keeps
+
+// Set once the SIGUSR1 handler is in place: before that the signal would end the process.
+std::atomic<bool> g_StopHandlerInstalled{false};
+
+bool PathExists(const char* path) { return access(path, F_OK) == 0; }
+
+void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
+
+}  // namespace
+
+CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start)
+    : m_pParam(param), m_Start(start), m_pEventSink(&UinputEventSink()) {
+    CopyText(m_DevicePath, sizeof(m_DevicePath), path);
+    CopyText(m_DeviceInfo.DevicePath, sizeof(m_DeviceInfo.DevicePath), kFreeDevicePath);
+    CopyText(Physical_Address, sizeof(Physical_Address), kFreeDevicePath);
+
+    // The device thread leaves SIGUSR2 to the main thread, whose scan sleep it is meant to end.
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    int rc = pthread_create(&m_Thread, nullptr, ThreadRoutine, this);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (rc != 0) {
+        errno = rc;
+        ERRPRINT(LOG_MAIN, "Thread Create failed:");
+        m_bOpenTried.store(true, std::memory_order_release);
+        m_bThreadEnded.store(true, std::memory_order_release);
+        return;
+    }
+    m_bThreadRunning = 1;
+}
+
+CDeviceObject::~CDeviceObject() {
+    DBGPRINT(LOG_INIT, " Desconstructor ~CDeviceObject() is called.");
+    StopReadThread();
+    CloseUInput();
+    CloseDevicePort();
+}
+
+void* CDeviceObject::ThreadRoutine(void* object) {
+    auto* device = static_cast<CDeviceObject*>(object);
+    DBGPRINT(LOG_MAIN, "<Device thread start running>");
+    if (device->DevSetup() == -1) DBGPRINT(LOG_MAIN, "DevSetup failed with return -1");
+    device->EndThreadAndAskForCheck();
+    return nullptr;
+}
+
+// A thread that ends on its own leaves a device that no longer works: say so, and ask the main
+// thread for a removal check so that the object does not stay counted forever.
+void CDeviceObject::EndThreadAndAskForCheck() {
+    m_bOpenTried.store(true, std::memory_order_release);
+    if (StopRequested()) {
+        DBGPRINT(LOG_INIT, "Thread %p StopThreadHandler with SIGUSR1", reinterpret_cast<void*>(pthread_self()));
+        m_bThreadEnded.store(true, std::memory_order_release);
+        return;
+    }
+    m_bThreadEnded.store(true, std::memory_order_release);
+    kill(getpid(), SIGUSR2);
+}
+
+int CDeviceObject::DevSetup() {
+    if (InitMember() != 0) return 0;
+    if (StopRequested()) return 0;
+    RegisterSignal();
+    if (DevSetMUinput() == -1) return -1;
+    if (DevSetSUinput() == -1) return -1;
+    if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
+    if (StopRequested()) return 0;
+    DevCleanPortData();
+    DevRxLoop();
+    return 0;
+}
+
+void CDeviceObject::DevRxLoop() {
+    DBGPRINT(LOG_MAIN, "Entering %s", "DevRxLoop");
+    int idlePasses = 0;
+    CurIndex = 0;
+    RealLen = 0;
+    m_bLongReply = 0;
+    while (!StopRequested()) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_Port_fd, &readable);
+        timeval wait{0, kRxWaitMicros};
+        int ready = select(m_Port_fd + 1, &readable, nullptr, nullptr, &wait);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && FD_ISSET(m_Port_fd, &readable) && ReceivePortData() != 0) return;
+        if (DevInterface != kDevInterfaceRS232) continue;
+        idlePasses = ready == 0 ? idlePasses + 1 : 0;
+        if (idlePasses >= kSerialIdlePasses) {
+            idlePasses = 0;
+            DBGPRINT(LOG_SCAN, "Timeout to check RS232 device exist or not. Send SIGUSR2.");
+            kill(getpid(), SIGUSR2);
+        }
+    }
+}
+
+// One read of the node. Returns -1 when the node has gone and the thread must end.
+int CDeviceObject::ReceivePortData() {
+    uint8_t data[kPortReadSize];
+    ssize_t count = read(m_Port_fd, data, sizeof(data));
+    if (count <= 0) {
+        if (PathExists(m_DevicePath)) return 0;
+        DBGPRINT(LOG_INIT, "Detect no data in port. Send SIGUSR2 to mainthread do check PNP");
+        return -1;
+    }
+    if (DebugLevel & LOG_DATA) {
+        char text[kPortReadSize * 4 + 1] = {};
+        for (ssize_t i = 0; i < count; ++i) std::snprintf(text + i * 4, 5, "[%02X]", data[i]);
+        DebugPrint(LOG_DATA, " ----------   Recv Data from device   ---------- ");
+        DebugPrint(LOG_DATA, "Read from device %d byte: %s", static_cast<int>(count), text);
+    }
+    return 0;
+}
+
+int CDeviceObject::StopReadThread() {
+    DBGPRINT(LOG_THREAD, "StopReadThread() is processing, current thread = %p",
+             reinterpret_cast<void*>(pthread_self()));
+    m_bStop.store(true, std::memory_order_release);
+    if (!m_bThreadRunning) return 0;
+    sched_yield();
+    if (g_StopHandlerInstalled.load()) {
+        int rc = pthread_kill(m_Thread, SIGUSR1);
+        if (rc != 0) DBGPRINT(LOG_THREAD, "Call pthread_kill with ret= %d, %s", rc, strerror(rc));
+    }
+    pthread_join(m_Thread, nullptr);
+    m_bThreadRunning = 0;
+    return 0;
+}
+
+// Only interrupts the thread's current wait; the thread sees its stop flag and leaves its loop.
+void CDeviceObject::StopThreadHandler(int) {}
+
+void CDeviceObject::RegisterSignal() {
+    struct sigaction action = {};
+    action.sa_handler = StopThreadHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    int ret = sigaction(SIGUSR1, &action, nullptr);
+    if (ret == 0) g_StopHandlerInstalled.store(true);
+    DBGPRINT(LOG_MAIN, "Set up SIGUSR1 handler to do thread kill. ret=%d", ret);
+}
+
+int CDeviceObject::InitMember() {
+    GetInterface();
+    int opened = OpenConnection();
+    m_bOpenTried.store(true, std::memory_order_release);
+    if (opened != 0) return -1;
+    InitDeviceParam();
+    InitDefaults();
+    DBGPRINT(LOG_MAIN, "Leaving %s", "InitMember");
+    return 0;
+}
+
+void CDeviceObject::GetInterface() {
+    if (std::strncmp(m_DevicePath, "/dev/hidraw", 11) == 0) {
+        DevInterface = kDevInterfaceUSB;
+        m_CmdHeader = kCmdHeaderUSB;
+        DBGPRINT(LOG_MAIN, "DevInterface = USB. Cmd header = %02X", m_CmdHeader);
+    } else if (std::strncmp(m_DevicePath, "/dev/tty", 8) == 0 || (m_pParam->CustomPathFlags & kCustomSerialPath)) {
+        DevInterface = kDevInterfaceRS232;
+        m_CmdHeader = kCmdHeaderRS232;
+        DBGPRINT(LOG_MAIN, "DevInterface = RS232. Cmd header = %02X", m_CmdHeader);
+    } else {
+        DevInterface = kDevInterfaceNone;
+    }
+    m_DeviceInfo.DevInterface = DevInterface;
+}
+
+int CDeviceObject::OpenConnection() {
+    int fd = open(m_DevicePath, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        ERRPRINT(LOG_INIT, "Open file [%s] failed", m_DevicePath);
+        return -1;
+    }
+    m_Port_fd = fd;
+    if (DevInterface == kDevInterfaceRS232) {
+        m_PortBaudRate = m_Start.DeviceBaudRate;
+        SetTTYBaud(m_Port_fd, m_PortBaudRate, true);
+    }
+    return 0;
+}
+
+void CDeviceObject::InitDeviceParam() {
+    Orientation = 0;
+    Direction = 0;
+    ReportMode = kReportTouch;
+    SupportPoints = 5;
+    DetectRotation = 0;
+    m_DeviceFigure = -1;
+    m_BeepInfo = tagBeepInfo{0, 0, {}, 1000, 200};
+    m_RightClick = tagRightClick{1, {}, 10, 1500};
+    m_EdgeInfo = tagEdgeInfo{100, 100, 100, 100, 0, {}};
+    m_HoldInfo = tagHoldInfo{1, {}, 10};
+    m_RectInfo = tagrectinfo{kSplitFull, 0, {}, 0, kCoordMax, 0, kCoordMax};
+
+    CopyText(Physical_Address, sizeof(Physical_Address), kFreeDevicePath);
+    if (DevInterface == kDevInterfaceUSB) {
+        char phys[kHidTextRoom] = {};
+        if (ioctl(m_Port_fd, HIDIOCGRAWPHYS(sizeof(phys) - 1), phys) >= 0) {
+            CopyText(Physical_Address, sizeof(Physical_Address), phys);
+        }
+        DBGPRINT(LOG_MAIN, "Device Physical address = [%s].", Physical_Address);
+    } else if (DevInterface == kDevInterfaceRS232) {
+        CopyText(Physical_Address, sizeof(Physical_Address), m_DevicePath);
+    }
+}
+
+// The remaining defaults. The list link is left alone: it belongs to the manager, which may
+// already have appended the next device.
+void CDeviceObject::InitDefaults() {
+    m_SeriesCode = 0;
+    m_BranchValue = kBranchDevices;
+    m_ScreenNo = 0;
+    m_RightClickState = 0;
+    m_NudgeState = 0;
+    m_RightClickRef = tagPointInfo{};
+    m_RightClickTime = 0;
+    m_NudgeRef = tagPointInfo{};
+    m_NudgeTime = 0;
+    m_LastBlockNo = -1;
+    m_bVendorReport = 0;
+    m_bSetFeature = 0;
+    m_IAPType = m_Start.ProbeIapType;
+    m_BlockStart = 0;
+    m_BlockEnd = 0;
+    NumsofContacts = 0;
+    m_ContactsHandedOn = 0;
+    m_PendingWakeups = 0;
+    m_Waiters = 0;
+    for (int i = 0; i < kMaxContacts; ++i) {
+        m_LastSent[i] = tagPointInfo{};
+        m_HoldRef[i] = tagPointInfo{};
+        m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
+    }
+    LastUpdateID = 0;
+    m_bSerialCmd = 0;
+    m_bSerialPoint = 0;
+    m_SerialCmdLen = 0;
+    m_SerialPointLen = 0;
+    m_SerialCount = 0;
+    std::memset(m_SerialFrame, 0, sizeof(m_SerialFrame));
+    m_SignalHook = tagReplyHook{};
+    m_SelfHook = tagReplyHook{};
+    CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
+    CopyText(m_ModelName, sizeof(m_ModelName), kUnreachable);
+    CopyText(m_FWVersion, sizeof(m_FWVersion), kUnreachable);
+    const uint16_t* corner = eeprom::DefaultCorners;
+    m_CalInfo = tagCalInfo{static_cast<int16_t>(corner[0]), static_cast<int16_t>(corner[1]),
+                           static_cast<int16_t>(corner[2]), static_cast<int16_t>(corner[3]),
+                           static_cast<int16_t>(corner[4]), static_cast<int16_t>(corner[5]),
+                           static_cast<int16_t>(corner[6]), static_cast<int16_t>(corner[7])};
+    m_LinzInfo = tagLinzInfo{};
+    m_LinzInfo.Corner = m_CalInfo;
+    m_LinzEnable = 0;
+    EEPROMSetDefault(&m_EEPROM);
+}
+
+void CDeviceObject::CloseDevicePort() {
+    if (DevInterface == kDevInterfaceRS232 && m_Port_fd >= 0) SetTTYBaud(m_Port_fd, 0, false);
+    if (m_Port_fd >= 0) {
+        close(m_Port_fd);
+        m_Port_fd = -1;
+    }
+}
+
+void CDeviceObject::DevCleanPortData() {
+    DBGPRINT(LOG_MAIN, "Entering %s", "DevCleanPortData");
+    const uint64_t start = GetTimeInMillis();
+    uint8_t data[kPortReadSize];
+    while (!StopRequested() && read(m_Port_fd, data, sizeof(data)) > 0) {
+        if (GetTimeInMillis() - start >= kCleanPortLimitMs) break;
+        BusyWait(0, kCleanPortPauseMs);
+    }
+}
+
+static speed_t SpeedOf(int baud) {
+    switch (baud) {
+        case 9600: return B9600;
+        case 19200: return B19200;
+        case 57600: return B57600;
+        default: return B0;
+    }
+}
+
+int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
+    if (!set) {
+        if (!m_bTermiosSaved) return -1;
+        return tcsetattr(fd, TCSANOW, &m_SavedTermios);
+    }
+    if (tcgetattr(fd, &m_SavedTermios) != 0) return -1;
+    m_bTermiosSaved = true;
+    termios raw = m_SavedTermios;
+    raw.c_iflag = 0;
+    raw.c_oflag = 0;
+    raw.c_lflag = 0;
+    speed_t speed = SpeedOf(baud);
+    if (speed != B0) {
+        raw.c_cflag = speed | CS8 | CREAD | CLOCAL;
+        cfsetispeed(&raw, speed);
+        cfsetospeed(&raw, speed);
+        DBGPRINT(LOG_SCAN, "Set Baudrate to %d", baud);
+    }
+    return tcsetattr(fd, TCSAFLUSH, &raw);
+}
+
+void CDeviceObject::shiftUSBHdr(uint8_t* image) {
+    if (bytesShift <= 0) return;
+    std::memmove(image + bytesShift, image, 64);
+    std::memset(image, 0, static_cast<size_t>(bytesShift));
+}
+
+// Monotonic: every user measures a duration, which a clock change must not stretch or cut.
+uint64_t CDeviceObject::GetTimeInMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}

@@ -1,0 +1,235 @@
+// The daemon's object for one controller and the controller's own thread: set-up, receive loop
+// and port handling. The virtual input devices are in deviceLinux.cpp.
+#ifndef TOVINIX_DAEMON_DEVICE_H
+#define TOVINIX_DAEMON_DEVICE_H
+
+#include <linux/input.h>
+#include <linux/uinput.h>
+#include <pthread.h>
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "DaemonParam.h"
+#include "EEPROMImage.h"
+#include "PortFifo.h"
+#include "ShareMem.h"
+#include "TouchRecords.h"
+
+class CEventSink;
+typedef struct _XDisplay Display;
+
+constexpr int kDevicePathSize = 64;
+constexpr int kDeviceTextSize = 64;
+constexpr int kCommandBufSize = 128;
+constexpr int kMaxContacts = 20;
+constexpr int kPortReadSize = 65;
+constexpr int kRxWaitMicros = 4000;
+constexpr int kSerialIdlePasses = 750;
+constexpr uint8_t kIapFirmware = 1;
+constexpr uint8_t kIapBootFirmware = 2;
+constexpr uint8_t kIapNone = 3;
+constexpr uint8_t kDevInterfaceNone = 0xFF;
+constexpr char kUnreachable[] = "UNREACHABLE";
+
+// What the scan knew about the controller when it made the object; the object keeps its copy
+// because the next scan overwrites the parameter block's fields.
+struct tagDeviceStart {
+    uint8_t ProbeIapType;
+    int32_t DeviceBaudRate;
+    uint8_t GenericDeviceName;
+};
+
+// Command and reply pair a hook waits for; SubCommand -1 matches any.
+struct tagReplyHook {
+    int16_t Command;
+    int16_t SubCommand;
+};
+
+class CDeviceObject {
+public:
+    CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
+    ~CDeviceObject();
+    CDeviceObject(const CDeviceObject&) = delete;
+    CDeviceObject& operator=(const CDeviceObject&) = delete;
+
+    // Thread.
+    static void* ThreadRoutine(void* object);
+    int DevSetup();
+    void DevRxLoop();
+    int StopReadThread();
+    static void StopThreadHandler(int signo);
+    void RegisterSignal();
+    bool ThreadEnded() const { return m_bThreadEnded.load(std::memory_order_acquire); }
+    bool OpenTried() const { return m_bOpenTried.load(std::memory_order_acquire); }
+
+    // Set-up steps.
+    int InitMember();
+    void GetInterface();
+    int OpenConnection();
+    void InitDeviceParam();
+    void InitDefaults();
+
+    // Port.
+    void CloseDevicePort();
+    void DevCleanPortData();
+    int SetTTYBaud(int fd, int baud, bool set);
+    static void shiftUSBHdr(uint8_t* image);
+    static uint64_t GetTimeInMillis();
+    int ReceivePortData();  // -1 when the node has gone
+
+    // Virtual input devices (deviceLinux.cpp).
+    int DevSetMUinput();
+    int DevSetSUinput();
+    void CloseUInput();
+    void ReportPoint(tagPointInfo* point);
+    void DispatchReportWriter(tagPointInfo* point);
+    void SendSingleMouseEvent(tagPointInfo* point);
+    void SendSingleClickTouch(tagPointInfo* point);
+    void SendSingleClickRelease(tagPointInfo* point);
+    void SendMultiSlotEvent(tagPointInfo* point);
+    void SendMouseButtonEvent(int button, int state, int x, int y);
+    void SendRightClickEvent(int x, int y);
+    void SendMouseMoveEvent();
+    void SendLastUpEvent();
+    void SetEventSink(CEventSink* sink) { m_pEventSink = sink; }
+
+    const char* DevicePath() const { return m_DevicePath; }
+
+    // Replies and commands.
+    uint8_t m_bReplyArrived = 0;
+    uint8_t m_bVendorReport = 0;
+    uint8_t m_bSetFeature = 0;
+    uint8_t m_CmdBuf[kCommandBufSize] = {};
+    uint8_t m_ReplyBuf[kCommandBufSize] = {};
+    tagReplyHook m_SignalHook = {};
+    tagReplyHook m_SelfHook = {};
+    char m_TypeName[kDeviceTextSize] = {};
+    char m_ModelName[kDeviceTextSize] = {};
+    char m_FWVersion[kDeviceTextSize] = {};
+    uint8_t m_IAPType = kIapFirmware;
+    int32_t m_PortBaudRate = 0;
+    std::mutex m_DeviceMutex;
+    std::condition_variable m_ReplyCond;
+    uint8_t m_PendingWakeups = 0;
+    uint8_t m_Waiters = 0;
+
+    tagDaemonParam* m_pParam;
+    char m_DevicePath[kDevicePathSize] = {};
+    int32_t m_Port_fd = -1;
+    uint8_t m_bThreadRunning = 0;  // created and not yet joined
+    pthread_t m_Thread = {};
+
+    // Virtual input devices.
+    int32_t m_MultiUinput_fd = -1;
+    int32_t m_SingleUinput_fd = -1;
+    uinput_user_dev m_UinputDev = {};
+    input_event m_InputEvent = {};
+
+    int32_t m_SeriesCode = 0;
+    BranchValue m_BranchValue = kBranchDevices;
+    uint8_t m_SpareBlock[12] = {};
+    tagEEPROMImage m_EEPROM = {};
+    uint16_t m_RotationRecord = 0;
+    uint8_t m_ScreenNo = 0;
+
+    // Point pipeline state.
+    tagPointInfo m_LastSent[kMaxContacts] = {};
+    tagPointInfo m_RightClickRef = {};
+    uint64_t m_RightClickTime = 0;
+    tagPointInfo m_NudgeRef = {};
+    uint64_t m_NudgeTime = 0;
+    int16_t m_RightClickState = 0;
+    int16_t m_NudgeState = 0;
+    tagPointInfo m_HoldRef[kMaxContacts] = {};
+    tagPointInfo m_MultiRecord[kMaxContacts] = {};
+
+    CDeviceObject* m_pNext = nullptr;
+
+    // Settings-file block and parameter file.
+    int8_t m_LastBlockNo = -1;
+    int8_t m_DeviceFigure = -1;
+    char m_ParamFilePath[kDevicePathSize] = {};
+    char Physical_Address[kDeviceTextSize] = {};
+
+    // Settings.
+    uint8_t SupportPoints = 5;
+    uint8_t ReportMode = kReportTouch;
+    int32_t Orientation = 0;
+    int32_t Direction = 0;
+    uint8_t DetectRotation = 0;
+    tagBeepInfo m_BeepInfo = {};
+    tagRightClick m_RightClick = {};
+    tagEdgeInfo m_EdgeInfo = {};
+    tagHoldInfo m_HoldInfo = {};
+    tagrectinfo m_RectInfo = {};
+    uint8_t m_CmdHeader = 0;
+    uint8_t m_bCalibValid = 0;
+
+    // Receive side.
+    int32_t NumsofContacts = 0;
+    int32_t m_ContactsHandedOn = 0;
+    int32_t CurIndex = 0;
+    int32_t RealLen = 0;
+    int32_t m_bLongReply = 0;
+    int32_t m_BlockStart = 0;
+    int32_t m_BlockEnd = 0;
+    uint8_t DevInterface = kDevInterfaceNone;
+    uint8_t m_bSerialCmd = 0;
+    uint8_t m_bSerialPoint = 0;
+    uint8_t m_SerialCmdLen = 0;
+    uint8_t m_SerialPointLen = 0;
+    uint8_t m_SerialCount = 0;
+    uint8_t m_SerialFrame[64] = {};
+
+    // Calibration.
+    tagCalInfo m_CalInfo = {};
+    tagLinzInfo m_LinzInfo = {};
+    int16_t m_LinzEnable = 0;
+    int8_t m_ResolutionShift[4] = {};
+
+    // Front-end access.
+    DeviceInfoInShareMem m_DeviceInfo = {};
+    int8_t m_ShmIndex = -1;  // manager entry this device was entered at
+    void* m_pAppToDaemonFifo = nullptr;
+    void* m_pDaemonToAppFifo = nullptr;
+    int32_t m_AppToDaemonShmID = -1;
+    int32_t m_DaemonToAppShmID = -1;
+
+    // Screen rotation.
+    Display* m_pDisplay = nullptr;
+    uint16_t m_LastRotation = 0;
+
+    uint8_t LastUpdateID = 0;  // contact id last handed to the multi-touch writer
+    tagDeviceStart m_Start;
+
+private:
+    bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
+    void EndThreadAndAskForCheck();
+    void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
+    void OpenEventBatch();
+    void SendClickAt(int x, int y);
+    void FlushEvents();
+    int OpenUinput();
+    int CreateUinputDevice(int fd, uint16_t product, const char* kind);
+    void ConfigureSingleDevice(int fd);
+    void ConfigureMultiDevice(int fd);
+    void SetAxis(int fd, int code, int32_t max);
+
+    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bThreadEnded{false};
+    std::atomic<bool> m_bOpenTried{false};
+    termios m_SavedTermios = {};
+    bool m_bTermiosSaved = false;
+    CEventSink* m_pEventSink;
+    std::array<input_event, 8 * kMaxContacts + 8> m_EventBatch = {};
+    size_t m_BatchCount = 0;
+    int m_BatchHandle = -1;
+};
+
+#endif

@@ -1,0 +1,358 @@
+// The controller's virtual input devices (uinput) and the report-mode writers.
+#include "deviceLinux.h"
+
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <mutex>
+
+#include "DebugPrint.h"
+#include "device.h"
+#include "manager.h"
+
+namespace {
+
+class CUinputSink : public CEventSink {
+public:
+    void Emit(int handle, const input_event* events, size_t count) override {
+        ssize_t written = write(handle, events, count * sizeof(input_event));
+        (void)written;  // the kernel drops what it cannot take; nothing to do about it here
+    }
+    void Pause(long millis) override { BusyWait(0, millis); }
+};
+
+// Device threads of several controllers may switch the shared path to the fallback at once.
+std::mutex g_UinputPathMutex;
+
+int32_t AxisMax(int32_t resolution) {
+    int32_t effective = EffectiveResolution(resolution);
+    return effective == kNoResolution ? kCoordMax : effective;
+}
+
+bool OldMouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
+
+}  // namespace
+
+CEventSink& UinputEventSink() {
+    static CUinputSink sink;
+    return sink;
+}
+
+int CDeviceObject::OpenUinput() {
+    std::lock_guard<std::mutex> lock(g_UinputPathMutex);
+    int fd = open(m_pParam->UinputPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::snprintf(m_pParam->UinputPath, sizeof(m_pParam->UinputPath), "%s", kFallbackUinputPath);
+        fd = open(m_pParam->UinputPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            ERRPRINT(LOG_INIT, "Unable to open %s", m_pParam->UinputPath);
+            return -1;
+        }
+    }
+    DBGPRINT(LOG_INIT, "The %s was opened", m_pParam->UinputPath);
+    return fd;
+}
+
+void CDeviceObject::SetAxis(int fd, int code, int32_t max) {
+    ioctl(fd, UI_SET_ABSBIT, code);
+    m_UinputDev.absmin[code] = 0;
+    m_UinputDev.absmax[code] = max;
+}
+
+void CDeviceObject::ConfigureSingleDevice(int fd) {
+    ioctl(fd, UI_SET_EVBIT, EV_ABS);
+    ioctl(fd, UI_SET_EVBIT, EV_KEY);
+    const int32_t maxX = AxisMax(m_pParam->ResolX);
+    const int32_t maxY = AxisMax(m_pParam->ResolY);
+    SetAxis(fd, ABS_X, maxX);
+    SetAxis(fd, ABS_Y, maxY);
+    ioctl(fd, UI_SET_KEYBIT, BTN_LEFT);
+    ioctl(fd, UI_SET_KEYBIT, BTN_RIGHT);
+    if (ReportMode == kReportTouch) {
+        SetAxis(fd, ABS_PRESSURE, 1);
+        return;
+    }
+    SetAxis(fd, ABS_RX, maxX);
+    SetAxis(fd, ABS_RY, maxY);
+    ioctl(fd, UI_SET_KEYBIT, BTN_EXTRA);
+}
+
+void CDeviceObject::ConfigureMultiDevice(int fd) {
+    ioctl(fd, UI_SET_EVBIT, EV_ABS);
+    ioctl(fd, UI_SET_EVBIT, EV_KEY);
+    const int32_t maxX = AxisMax(m_pParam->ResolX);
+    const int32_t maxY = AxisMax(m_pParam->ResolY);
+    SetAxis(fd, ABS_X, maxX);
+    SetAxis(fd, ABS_Y, maxY);
+    SetAxis(fd, ABS_PRESSURE, 1);
+    SetAxis(fd, ABS_MT_POSITION_X, maxX);
+    SetAxis(fd, ABS_MT_POSITION_Y, maxY);
+    SetAxis(fd, ABS_MT_TRACKING_ID, kMaxContacts);
+    SetAxis(fd, ABS_MT_SLOT, kMaxContacts);
+    SetAxis(fd, ABS_MT_PRESSURE, 1);
+    ioctl(fd, UI_SET_KEYBIT, BTN_TOUCH);
+}
+
+int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind) {
+    m_UinputDev = uinput_user_dev{};
+    const char* name = m_Start.GenericDeviceName ? kGenericDeviceName
+                       : product == kMultiProduct ? kMultiDeviceName
+                                                  : kSingleDeviceName;
+    std::snprintf(m_UinputDev.name, sizeof(m_UinputDev.name), "%s", name);
+    m_UinputDev.id.bustype = BUS_VIRTUAL;
+    m_UinputDev.id.vendor = TOVINIX_VENDOR_ID;
+    m_UinputDev.id.product = product;
+    m_UinputDev.id.version = kVirtualVersion;
+    if (product == kMultiProduct) {
+        ConfigureMultiDevice(fd);
+    } else {
+        ConfigureSingleDevice(fd);
+    }
+    if (write(fd, &m_UinputDev, sizeof(m_UinputDev)) != static_cast<ssize_t>(sizeof(m_UinputDev)) ||
+        ioctl(fd, UI_DEV_CREATE) < 0) {
+        DBGPRINT(LOG_MAIN, "Unable to create UINPUT device.");
+        return -1;
+    }
+    DBGPRINT(LOG_MAIN, "%s-uinput Device was created successfully", kind);
+    return 0;
+}
+
+static void LogUnusableResolution(const char* axis, int32_t resolution) {
+    if (resolution != kNoResolution && EffectiveResolution(resolution) == kNoResolution) {
+        DBGPRINT(LOG_INIT, "%s[%d] cannot scale the output; the output is not scaled", axis, resolution);
+    }
+}
+
+int CDeviceObject::DevSetMUinput() {
+    if (ReportMode != kReportTouch) return 0;
+    LogUnusableResolution("ResolX", m_pParam->ResolX);
+    LogUnusableResolution("ResolY", m_pParam->ResolY);
+    m_MultiUinput_fd = OpenUinput();
+    if (m_MultiUinput_fd < 0) return -1;
+    return CreateUinputDevice(m_MultiUinput_fd, kMultiProduct, "Multi");
+}
+
+int CDeviceObject::DevSetSUinput() {
+    m_SingleUinput_fd = OpenUinput();
+    if (m_SingleUinput_fd < 0) return -1;
+    return CreateUinputDevice(m_SingleUinput_fd, kSingleProduct, "Single");
+}
+
+void CDeviceObject::CloseUInput() {
+    DBGPRINT(LOG_INIT, "Close Uinput device");
+    for (int32_t* fd : {&m_MultiUinput_fd, &m_SingleUinput_fd}) {
+        if (*fd < 0) continue;
+        ioctl(*fd, UI_DEV_DESTROY);
+        close(*fd);
+        *fd = -1;
+    }
+}
+
+// Events are gathered up to their report and written together.
+void CDeviceObject::EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value) {
+    if (handle < 0) return;
+    if (m_BatchCount > 0 && handle != m_BatchHandle) FlushEvents();
+    m_BatchHandle = handle;
+    m_InputEvent.type = type;
+    m_InputEvent.code = code;
+    m_InputEvent.value = value;
+    m_EventBatch[m_BatchCount++] = m_InputEvent;
+    if (m_BatchCount == m_EventBatch.size() || (type == EV_SYN && code == SYN_REPORT)) FlushEvents();
+}
+
+void CDeviceObject::FlushEvents() {
+    if (m_BatchCount == 0) return;
+    m_pEventSink->Emit(m_BatchHandle, m_EventBatch.data(), m_BatchCount);
+    m_BatchCount = 0;
+}
+
+void CDeviceObject::OpenEventBatch() {
+    m_InputEvent = input_event{};
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    m_InputEvent.input_event_sec = now.tv_sec;
+    m_InputEvent.input_event_usec = now.tv_usec;
+}
+
+void CDeviceObject::ReportPoint(tagPointInfo* point) {
+    const int32_t resolX = EffectiveResolution(m_pParam->ResolX);
+    const int32_t resolY = EffectiveResolution(m_pParam->ResolY);
+    if (resolX != kNoResolution) point->x = resolX * point->x / kCoordMax;
+    if (resolY != kNoResolution) point->y = resolY * point->y / kCoordMax;
+    DispatchReportWriter(point);
+}
+
+void CDeviceObject::DispatchReportWriter(tagPointInfo* point) {
+    switch (ReportMode) {
+        case kReportMouse: SendSingleMouseEvent(point); break;
+        case kReportClickOnTouch: SendSingleClickTouch(point); break;
+        case kReportClickOnRelease: SendSingleClickRelease(point); break;
+        case kReportTouch:
+            if (OldMouseOnlyKernel()) {
+                SendSingleMouseEvent(point);
+            } else {
+                SendMultiSlotEvent(point);
+            }
+            break;
+        default: break;
+    }
+}
+
+void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) {
+    DBGPRINT(LOG_DATA, "Send Single Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state, point->x,
+             point->y);
+    OpenEventBatch();
+    const int32_t touching = point->state & kPointTouching;
+    // A pointer device has room for two contacts; the others are not shown.
+    if (point->id == 0 || point->id == 1) {
+        const bool first = point->id == 0;
+        EmitEvent(m_SingleUinput_fd, EV_ABS, first ? ABS_X : ABS_RX, point->x);
+        EmitEvent(m_SingleUinput_fd, EV_ABS, first ? ABS_Y : ABS_RY, point->y);
+        EmitEvent(m_SingleUinput_fd, EV_KEY, first ? BTN_LEFT : BTN_EXTRA, touching);
+        EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+    }
+    if (point->id >= 0 && point->id < kMaxContacts) {
+        m_LastSent[point->id] = tagPointInfo{point->id, touching, point->x, point->y, m_LastSent[point->id].extra};
+    }
+}
+
+void CDeviceObject::SendClickAt(int x, int y) {
+    EmitEvent(m_SingleUinput_fd, EV_ABS, ABS_X, x);
+    EmitEvent(m_SingleUinput_fd, EV_ABS, ABS_Y, y);
+    EmitEvent(m_SingleUinput_fd, EV_KEY, BTN_LEFT, 1);
+    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+    EmitEvent(m_SingleUinput_fd, EV_KEY, BTN_LEFT, 0);
+    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+}
+
+void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) {
+    const int32_t touching = point->state & kPointTouching;
+    if (m_LastSent[0].state != 1 && touching == 1) {
+        DBGPRINT(LOG_DATA, "Send Click on Touch Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state,
+                 point->x, point->y);
+        SendClickAt(point->x, point->y);
+        m_LastSent[0].state = 1;
+    }
+    if (touching == 0) m_LastSent[0].state = 0;
+}
+
+void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) {
+    if (point->state & kPointTouching) return;
+    DBGPRINT(LOG_DATA, "Send Click on Release Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state,
+             point->x, point->y);
+    SendClickAt(point->x, point->y);
+}
+
+void CDeviceObject::SendMultiSlotEvent(tagPointInfo* point) {
+    if (point->id < 0 || point->id >= kMaxContacts) return;
+    tagPointInfo& record = m_MultiRecord[point->id];
+    record.id = point->id;
+    record.x = point->x;
+    record.y = point->y;
+    const int32_t touching = point->state & kPointTouching;
+    // A release for a free slot changes nothing: its release has been written already.
+    const bool changed = touching != record.state && !(record.state == -1 && touching == 0);
+    if (changed) record.state = touching;
+    const uint8_t id = static_cast<uint8_t>(point->id);
+    if (!changed && id > LastUpdateID) {
+        LastUpdateID = id;  // waits in its record for the batch of the next change or frame
+        return;
+    }
+    OpenEventBatch();
+    const int slots = SupportPoints < kMaxContacts ? SupportPoints : kMaxContacts;
+    const int fd = m_MultiUinput_fd;
+    for (int s = 0; s < slots; ++s) {
+        tagPointInfo& slot = m_MultiRecord[s];
+        if (slot.state == -1) continue;
+        DBGPRINT(LOG_DATA, "Send SLOT Multi Event ID[%d], state[%d], X[%d] Y[%d]", slot.id, slot.state, slot.x,
+                 slot.y);
+        EmitEvent(fd, EV_ABS, ABS_MT_SLOT, s);
+        if (slot.state == 0) {
+            EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, -1);
+            EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 0);
+            if (s == 0) {
+                EmitEvent(fd, EV_KEY, BTN_TOUCH, 0);
+                EmitEvent(fd, EV_ABS, ABS_PRESSURE, 0);
+            }
+        } else {
+            EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, s);
+            EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, slot.x);
+            EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, slot.y);
+            EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 1);
+            if (s == 0) {
+                EmitEvent(fd, EV_ABS, ABS_X, slot.x);
+                EmitEvent(fd, EV_ABS, ABS_Y, slot.y);
+                EmitEvent(fd, EV_KEY, BTN_TOUCH, 1);
+                EmitEvent(fd, EV_ABS, ABS_PRESSURE, 1);
+            }
+        }
+        m_LastSent[s] = slot;
+        if (slot.state == 0) slot.state = -1;
+    }
+    EmitEvent(fd, EV_SYN, SYN_REPORT, 0);
+    LastUpdateID = id;
+}
+
+void CDeviceObject::SendMouseButtonEvent(int button, int state, int x, int y) {
+    DBGPRINT(LOG_DATA, "SendMouseButtonEvent: Button[%d], State[%d], X[%d], Y[%d]", button, state, x, y);
+    OpenEventBatch();
+    EmitEvent(m_SingleUinput_fd, EV_KEY, static_cast<uint16_t>(button), state);
+    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+}
+
+void CDeviceObject::SendRightClickEvent(int x, int y) {
+    tagPointInfo release{0, 0, x, y, 0};
+    ReportPoint(&release);
+    m_LastSent[0].state = 1;  // the touch stays down until its real release
+    m_pEventSink->Pause(kRightClickPauseMs);
+    SendMouseButtonEvent(BTN_RIGHT, 1, x, y);
+    m_pEventSink->Pause(kRightClickPauseMs);
+    SendMouseButtonEvent(BTN_RIGHT, 0, x, y);
+    m_pEventSink->Pause(kRightClickPauseMs);
+}
+
+void CDeviceObject::SendMouseMoveEvent() {
+    const tagPointInfo& first = m_MultiRecord[0];
+    const int fd = m_MultiUinput_fd;
+    // Slot 0 first: with two contacts down the current slot is the second contact's.
+    EmitEvent(fd, EV_ABS, ABS_MT_SLOT, 0);
+    EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, 0);
+    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, first.x + 1);
+    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, first.y + 1);
+    EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 1);
+    EmitEvent(fd, EV_SYN, SYN_REPORT, 0);
+}
+
+// The last-sent records hold output coordinates already: they go to the writer unscaled.
+void CDeviceObject::SendLastUpEvent() {
+    if (ReportMode == kReportTouch) {
+        const int contacts = SupportPoints < kMaxContacts ? SupportPoints : kMaxContacts;
+        for (int id = 0; id < contacts; ++id) {
+            if (m_LastSent[id].state != 1) continue;
+            tagPointInfo release = m_LastSent[id];
+            release.state = 0;
+            DispatchReportWriter(&release);
+        }
+        return;
+    }
+    struct {
+        int contact;
+        int button;
+        const char* text;
+    } const ups[] = {{0, BTN_LEFT, "Send a left click up of first point."},
+                     {1, BTN_EXTRA, "Send a left click up of second point."}};
+    for (const auto& up : ups) {
+        tagPointInfo& last = m_LastSent[up.contact];
+        if (last.state != 1) continue;
+        last.state = 0;
+        SendMouseButtonEvent(up.button, 0, last.x, last.y);
+        m_pEventSink->Pause(kLastUpPauseMs);
+        DBGPRINT(LOG_DATA, "%s", up.text);
+    }
+}
