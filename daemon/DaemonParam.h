@@ -11,6 +11,8 @@ constexpr char kDaemonName[] = "Tovinix";
 constexpr char kDaemonVersion[] = "2.2.1506";
 constexpr char kDaemonVersionSuffix[] = "";
 constexpr int kParamPathSize = 64;
+// A start-up step's result when the start goes on (any other value is the exit status).
+constexpr int kGoOn = -1;
 
 // Written during start-up and afterwards only by the scan loop's probes in the main thread.
 struct tagDaemonParam {

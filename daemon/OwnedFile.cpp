@@ -1,0 +1,26 @@
+#include "OwnedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int OpenOwnedFile(const char* path, int flags, bool* foreign) {
+    *foreign = false;
+    int fd = open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnedFileMode);
+    if (fd < 0) {
+        // ELOOP: a symlink; ENXIO: a FIFO nobody reads; EACCES: another user's file that the
+        // kernel's protected_regular rule keeps root from opening with O_CREAT.
+        *foreign = errno == ELOOP || errno == ENXIO || errno == EACCES || errno == EISDIR;
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        close(fd);
+        *foreign = true;
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
