@@ -138,11 +138,12 @@ int CDeviceObject::ReceivePortData() {
     return 0;
 }
 
+// Called again by the destructor after the removal check has stopped the thread already.
 int CDeviceObject::StopReadThread() {
-    DBGPRINT(LOG_THREAD, "StopReadThread() is processing, current thread = %p",
-             reinterpret_cast<void*>(pthread_self()));
     m_bStop.store(true, std::memory_order_release);
     if (!m_bThreadRunning) return 0;
+    DBGPRINT(LOG_THREAD, "StopReadThread() is processing, current thread = %p",
+             reinterpret_cast<void*>(pthread_self()));
     sched_yield();
     if (g_StopHandlerInstalled.load()) {
         int rc = pthread_kill(m_Thread, SIGUSR1);

@@ -1,0 +1,201 @@
+// The report-mode writers: contact sequences in, the exact event stream out, one line per
+// write() to a virtual device ("S" single-touch, "M" multi-touch) and one per pause.
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <signal.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DaemonParam.h"
+#include "device.h"
+#include "deviceLinux.h"
+
+namespace {
+
+constexpr int kSingleHandle = 100;
+constexpr int kMultiHandle = 101;
+
+std::string CodeName(uint16_t type, uint16_t code) {
+    static const std::map<std::pair<uint16_t, uint16_t>, std::string> names = {
+        {{EV_ABS, ABS_X}, "X"},           {{EV_ABS, ABS_Y}, "Y"},
+        {{EV_ABS, ABS_RX}, "RX"},         {{EV_ABS, ABS_RY}, "RY"},
+        {{EV_ABS, ABS_PRESSURE}, "P"},    {{EV_ABS, ABS_MT_SLOT}, "SLOT"},
+        {{EV_ABS, ABS_MT_TRACKING_ID}, "TID"}, {{EV_ABS, ABS_MT_POSITION_X}, "MX"},
+        {{EV_ABS, ABS_MT_POSITION_Y}, "MY"},   {{EV_ABS, ABS_MT_PRESSURE}, "MP"},
+        {{EV_KEY, BTN_LEFT}, "LEFT"},     {{EV_KEY, BTN_RIGHT}, "RIGHT"},
+        {{EV_KEY, BTN_EXTRA}, "EXTRA"},   {{EV_KEY, BTN_TOUCH}, "TOUCH"},
+    };
+    auto it = names.find({type, code});
+    return it != names.end() ? it->second : "?" + std::to_string(type) + ":" + std::to_string(code);
+}
+
+class RecordingSink : public CEventSink {
+public:
+    void Emit(int handle, const input_event* events, size_t count) override {
+        std::string line = handle == kSingleHandle ? "S:" : handle == kMultiHandle ? "M:" : "?:";
+        for (size_t i = 0; i < count; ++i) {
+            const input_event& ev = events[i];
+            if (ev.type == EV_SYN && ev.code == SYN_REPORT) {
+                line += " SYN";
+            } else {
+                line += " " + CodeName(ev.type, ev.code) + "=" + std::to_string(ev.value);
+            }
+        }
+        lines.push_back(line);
+    }
+    void Pause(long millis) override { lines.push_back("pause " + std::to_string(millis)); }
+    std::vector<std::string> lines;
+};
+
+enum StepKind { kPoint, kRightClick, kNudge, kLastUp };
+
+struct Step {
+    StepKind kind;
+    int id, state, x, y;
+};
+
+Step Touch(int id, int x, int y) { return {kPoint, id, 1, x, y}; }
+Step Release(int id, int x, int y) { return {kPoint, id, 0, x, y}; }
+Step RightClick(int x, int y) { return {kRightClick, 0, 0, x, y}; }
+const Step Nudge{kNudge, 0, 0, 0, 0};
+const Step LastUp{kLastUp, 0, 0, 0, 0};
+
+struct WriterCase {
+    const char* name;
+    uint8_t mode;
+    std::vector<Step> steps;
+    std::vector<std::string> stream;
+    int32_t resolX = -1;
+    int kernelRelease = 0;  // 2.6.x when set, else 6.1
+};
+
+// A device object whose thread has ended (its node does not exist), with the writers' state
+// set up as the thread would have, and both virtual devices pointed at the recording sink.
+class WriterTest : public ::testing::TestWithParam<WriterCase> {
+protected:
+    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
+
+    void SetUp() override {
+        const WriterCase& c = GetParam();
+        Kernel_Major = c.kernelRelease ? 2 : 6;
+        Kernel_Minor = c.kernelRelease ? 6 : 1;
+        Kernel_Release = c.kernelRelease;
+        param_.ResolX = c.resolX;
+        param_.ResolY = -1;
+        device_ = new CDeviceObject("/nonexistent/tovinix-writer-test", &param_, tagDeviceStart{1, 0, 0});
+        device_->StopReadThread();
+        device_->InitDeviceParam();
+        device_->InitDefaults();
+        device_->ReportMode = c.mode;
+        device_->SetEventSink(&sink_);
+        device_->m_SingleUinput_fd = kSingleHandle;
+        device_->m_MultiUinput_fd = c.mode == kReportTouch ? kMultiHandle : -1;
+    }
+
+    void TearDown() override {
+        device_->m_SingleUinput_fd = -1;
+        device_->m_MultiUinput_fd = -1;
+        delete device_;
+        Kernel_Major = Kernel_Minor = Kernel_Release = 0;
+    }
+
+    void Run(const Step& step) {
+        switch (step.kind) {
+            case kPoint: {
+                tagPointInfo point{step.id, step.state, step.x, step.y, 0};
+                device_->ReportPoint(&point);
+                break;
+            }
+            case kRightClick: device_->SendRightClickEvent(step.x, step.y); break;
+            case kNudge: device_->SendMouseMoveEvent(); break;
+            case kLastUp: device_->SendLastUpEvent(); break;
+        }
+    }
+
+    tagDaemonParam param_{};
+    RecordingSink sink_;
+    CDeviceObject* device_ = nullptr;
+};
+
+TEST_P(WriterTest, WritesTheExactStream) {
+    for (const Step& step : GetParam().steps) Run(step);
+    EXPECT_EQ(sink_.lines, GetParam().stream);
+}
+
+const std::string kSlot0Down(int x, int y) {
+    const std::string sx = std::to_string(x), sy = std::to_string(y);
+    return " SLOT=0 TID=0 MX=" + sx + " MY=" + sy + " MP=1 X=" + sx + " Y=" + sy + " TOUCH=1 P=1";
+}
+const std::string kSlot1Down(int x, int y) {
+    return " SLOT=1 TID=1 MX=" + std::to_string(x) + " MY=" + std::to_string(y) + " MP=1";
+}
+const std::string kSlot0Up = " SLOT=0 TID=-1 MP=0 TOUCH=0 P=0";
+const std::string kSlot1Up = " SLOT=1 TID=-1 MP=0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WriterTest,
+    ::testing::Values(
+        WriterCase{"MouseTouchAndRelease", kReportMouse,
+                   {Touch(0, 100, 200), Release(0, 100, 200)},
+                   {"S: X=100 Y=200 LEFT=1 SYN", "S: X=100 Y=200 LEFT=0 SYN"}},
+        WriterCase{"MouseSecondContactUsesTheSecondPointer", kReportMouse,
+                   {Touch(1, 300, 400), Touch(2, 5, 6), Release(1, 301, 401)},
+                   {"S: RX=300 RY=400 EXTRA=1 SYN", "S: RX=301 RY=401 EXTRA=0 SYN"}},
+        WriterCase{"ClickOnTouchClicksOncePerTouch", kReportClickOnTouch,
+                   {Touch(0, 10, 20), Touch(0, 15, 25), Release(0, 15, 25), Touch(0, 40, 50)},
+                   {"S: X=10 Y=20 LEFT=1 SYN", "S: LEFT=0 SYN", "S: X=40 Y=50 LEFT=1 SYN", "S: LEFT=0 SYN"}},
+        WriterCase{"ClickOnReleaseClicksWhereReleased", kReportClickOnRelease,
+                   {Touch(0, 10, 20), Touch(0, 15, 25), Release(0, 16, 26)},
+                   {"S: X=16 Y=26 LEFT=1 SYN", "S: LEFT=0 SYN"}},
+        WriterCase{"TouchOneContactDownMoveUp", kReportTouch,
+                   {Touch(0, 10, 20), Touch(0, 11, 21), Release(0, 11, 21)},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Down(11, 21) + " SYN", "M:" + kSlot0Up + " SYN"}},
+        WriterCase{"TouchReleasedSlotIsWrittenOnce", kReportTouch,
+                   {Touch(0, 10, 20), Release(0, 10, 20), Release(0, 10, 20), Touch(0, 30, 40)},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Up + " SYN", "M: SYN",
+                    "M:" + kSlot0Down(30, 40) + " SYN"}},
+        // Unchanged contacts that follow in rising id order wait for the next frame's batch.
+        WriterCase{"TouchBatchesTwoContactsPerFrame", kReportTouch,
+                   {Touch(0, 10, 20), Touch(1, 30, 40), Touch(0, 11, 21), Touch(1, 31, 41), Touch(0, 12, 22)},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Down(10, 20) + kSlot1Down(30, 40) + " SYN",
+                    "M:" + kSlot0Down(11, 21) + kSlot1Down(30, 40) + " SYN",
+                    "M:" + kSlot0Down(12, 22) + kSlot1Down(31, 41) + " SYN"}},
+        WriterCase{"TouchSecondContactLiftsAlone", kReportTouch,
+                   {Touch(0, 10, 20), Touch(1, 30, 40), Release(1, 30, 40), Touch(0, 10, 20)},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Down(10, 20) + kSlot1Down(30, 40) + " SYN",
+                    "M:" + kSlot0Down(10, 20) + kSlot1Up + " SYN", "M:" + kSlot0Down(10, 20) + " SYN"}},
+        WriterCase{"TouchOnOldKernelGoesThroughTheMouseWriter", kReportTouch,
+                   {Touch(0, 10, 20), Touch(1, 30, 40)},
+                   {"S: X=10 Y=20 LEFT=1 SYN", "S: RX=30 RY=40 EXTRA=1 SYN"}, -1, 35},
+        WriterCase{"RightClickReleasesThenClicksWithPauses", kReportMouse,
+                   {Touch(0, 100, 200), RightClick(100, 200), LastUp},
+                   {"S: X=100 Y=200 LEFT=1 SYN", "S: X=100 Y=200 LEFT=0 SYN", "pause 100", "S: RIGHT=1 SYN",
+                    "pause 100", "S: RIGHT=0 SYN", "pause 100", "S: LEFT=0 SYN", "pause 100"}},
+        // Slot 0 is selected first even though the last batch ended on slot 1.
+        WriterCase{"NudgeSelectsTheFirstSlot", kReportTouch,
+                   {Touch(0, 10, 20), Touch(1, 30, 40), Nudge},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Down(10, 20) + kSlot1Down(30, 40) + " SYN",
+                    "M: SLOT=0 TID=0 MX=11 MY=21 MP=1 SYN"}},
+        WriterCase{"NudgeWithoutMultiTouchDeviceSendsNothing", kReportMouse, {Touch(0, 10, 20), Nudge},
+                   {"S: X=10 Y=20 LEFT=1 SYN"}},
+        WriterCase{"LastUpMouseReleasesBothPointers", kReportMouse,
+                   {Touch(0, 10, 20), Touch(1, 30, 40), LastUp, LastUp},
+                   {"S: X=10 Y=20 LEFT=1 SYN", "S: RX=30 RY=40 EXTRA=1 SYN", "S: LEFT=0 SYN", "pause 100",
+                    "S: EXTRA=0 SYN", "pause 100"}},
+        WriterCase{"LastUpClickOnTouchReleasesTheButton", kReportClickOnTouch, {Touch(0, 10, 20), LastUp},
+                   {"S: X=10 Y=20 LEFT=1 SYN", "S: LEFT=0 SYN", "S: LEFT=0 SYN", "pause 100"}},
+        WriterCase{"LastUpClickOnReleaseHasNothingDown", kReportClickOnRelease, {Touch(0, 10, 20), LastUp}, {}},
+        WriterCase{"LastUpTouchReleasesEveryContact", kReportTouch,
+                   {Touch(0, 10, 20), Touch(1, 30, 40), LastUp},
+                   {"M:" + kSlot0Down(10, 20) + " SYN", "M:" + kSlot0Down(10, 20) + kSlot1Down(30, 40) + " SYN",
+                    "M:" + kSlot0Up + kSlot1Down(30, 40) + " SYN", "M:" + kSlot1Up + " SYN"}},
+        // 2047 scales to 1024; the release keeps the sent 1024 instead of scaling it again.
+        WriterCase{"LastUpDoesNotScaleAgain", kReportTouch, {Touch(0, 2047, 0), LastUp},
+                   {"M:" + kSlot0Down(1024, 0) + " SYN", "M:" + kSlot0Up + " SYN"}, 1024},
+        WriterCase{"ResolutionOfZeroCountsAsNone", kReportMouse, {Touch(0, 2047, 100)},
+                   {"S: X=2047 Y=100 LEFT=1 SYN"}, 0}),
+    [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
