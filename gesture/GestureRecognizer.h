@@ -60,6 +60,10 @@ public:
     int UpdateRectangle(int16_t width, int16_t height, tagPOINT centre);
     void ClearRectangle();
 
+    // The current result record (null when there is none), for reading after a two-touch
+    // sample that reported a result.
+    const tagGestureInfo* GetGestureInfo() const { return m_pGestureInfo ? &m_pGestureInfo->Plain : nullptr; }
+
 private:
     enum class Kind { Zoom, Rotate, Slide };
 

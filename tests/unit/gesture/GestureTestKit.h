@@ -27,6 +27,15 @@ inline std::vector<int32_t> Payload(const tagGestureInfo* record) {
     return words;
 }
 
+// The head of a record: id, size and position.
+inline void ExpectHead(const tagGestureInfo* r, int id, int size, tagPOINT at) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GestureID, id);
+    EXPECT_EQ(r->Size, size);
+    EXPECT_EQ(r->X, at.x);
+    EXPECT_EQ(r->Y, at.y);
+}
+
 inline double AngleOf(const tagGestureInfo* record) {
     return reinterpret_cast<const tagRotateInfo*>(record)->Angle;
 }

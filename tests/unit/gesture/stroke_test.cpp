@@ -24,12 +24,9 @@ void RunStrokes(const std::vector<StrokeCase>& cases) {
     for (const auto& c : cases) {
         GestureRig rig;
         const tagGestureInfo* r = rig.Draw(kStart, c.moves, c.ms);
-        ASSERT_NE(r, nullptr) << c.name;
-        EXPECT_EQ(r->GestureID, c.id) << c.name;
-        EXPECT_EQ(r->Size, c.size) << c.name;
-        EXPECT_EQ(r->X, kStart.x) << c.name;
-        EXPECT_EQ(r->Y, kStart.y) << c.name;
-        if (r->Size == c.size) {
+        SCOPED_TRACE(c.name);
+        ExpectHead(r, c.id, c.size, kStart);
+        if (r != nullptr && r->Size == c.size) {
             EXPECT_EQ(Payload(r), c.payload) << c.name;
         }
     }
@@ -142,9 +139,7 @@ TEST(Strokes, ZigzagCollapsesToItsFirstTwoDirections) {
 TEST_F(GestureTest, EveryStrokeStartsAfresh) {
     EXPECT_EQ(Draw(kStart, Two(R, U), 300)->GestureID, 12);
     const tagGestureInfo* r = Draw({50, 60}, Repeat(L, 2), 100);
-    EXPECT_EQ(r->GestureID, 8);
-    EXPECT_EQ(r->X, 50);
-    EXPECT_EQ(r->Y, 60);
+    ExpectHead(r, 8, 28, {50, 60});
     EXPECT_EQ(Payload(r), (std::vector<int32_t>{10, 0, 100}));
 }
 
