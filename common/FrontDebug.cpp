@@ -1,0 +1,163 @@
+// The front ends' logger and kernel-version rule.
+#include "FrontDebug.h"
+
+#include "KernelVersionText.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+unsigned long DbgLevel = 0;
+uint8_t ShowDebugPosition = 1;
+char LogPath[kFrontLogPathSize];
+int Kernel_Major = 0, Kernel_Minor = 0, Kernel_Release = 0;
+uint8_t byteShift = 0;
+
+namespace {
+
+enum Output : uint8_t { kToFile = 0, kToStdout = 1, kToBoth = 2 };
+
+const char* LevelTag(int level) {
+    switch (level) {
+    case DBG_MAIN: return "<Main>";
+    case DBG_UTILITY: return "<Utility>";
+    case DBG_DEV: return "<Dev>";
+    case DBG_THREAD: return "<Thread>";
+    case DBG_COMMAND: return "<Command>";
+    case DBG_CALIB: return "<Calib>";
+    default: return "";
+    }
+}
+
+struct Stamp {
+    char text[32];
+};
+
+Stamp TimeStamp() {
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    time_t seconds = now.tv_sec;
+    struct tm local;
+    localtime_r(&seconds, &local);
+    Stamp stamp;
+    snprintf(stamp.text, sizeof stamp.text, "[%02d:%02d:%02d:%03d]-: ", local.tm_hour, local.tm_min,
+             local.tm_sec, static_cast<int>(now.tv_usec / 1000));
+    return stamp;
+}
+
+// The log file lives in /tmp and the calibration tool may run as root: never follow a link,
+// and only append to a regular file of our own.
+FILE* OpenLogFile() {
+    int fd = open(LogPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "a");
+    if (!file) close(fd);
+    return file;
+}
+
+void WriteStdout(const Stamp& stamp, int level, const char* error, const char* format, va_list args) {
+    char text[kFrontLineBuffer];
+    vsnprintf(text, sizeof text, format, args);
+    fputs(stamp.text, stdout);
+    printLevelHead(level);
+    if (error) {
+        printf("[E] %s : %s\n", text, error);
+    } else {
+        printf("%s \n", text);
+    }
+    fflush(stdout);
+}
+
+void WriteFile(const Stamp& stamp, int level, const char* error, const char* format, va_list args) {
+    FILE* file = OpenLogFile();
+    if (!file) return;
+    fputs(stamp.text, file);
+    printLevelHead(file, level);
+    if (error) fputs("[E] ", file);
+    vfprintf(file, format, args);
+    if (error) {
+        fprintf(file, ": %s\n", error);
+    } else {
+        fputc('\n', file);
+    }
+    fclose(file);
+}
+
+void WriteLine(int level, const char* error, const char* format, va_list args) {
+    const Stamp stamp = TimeStamp();
+    const uint8_t where = ShowDebugPosition;
+    if (where == kToStdout || where == kToBoth) {
+        va_list copy;
+        va_copy(copy, args);
+        WriteStdout(stamp, level, error, format, copy);
+        va_end(copy);
+    }
+    if (where == kToFile || where == kToBoth) WriteFile(stamp, level, error, format, args);
+}
+
+}  // namespace
+
+void printLevelHead(FILE* file, int level) { fprintf(file, "%s ", LevelTag(level)); }
+
+void printLevelHead(int level) { printLevelHead(stdout, level); }
+
+void DebugPrint(int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteLine(level, nullptr, format, args);
+    va_end(args);
+}
+
+void ErrorPrint(int level, const char* format, ...) {
+    const int error = errno;
+    char text[128];
+    const char* message = strerror_r(error, text, sizeof text);
+    va_list args;
+    va_start(args, format);
+    WriteLine(level, message, format, args);
+    va_end(args);
+}
+
+void SetLogPath(const char* programWord) {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    snprintf(LogPath, sizeof LogPath, "/tmp/%sU_%d.%d.%d_%d.log", programWord, local.tm_year + 1900,
+             local.tm_mon + 1, local.tm_mday, local.tm_hour);
+}
+
+void GetKernelVersionFrom(const char* path) {
+    FILE* file = fopen(path, "re");
+    if (!file) {
+        FRONTLOG(DBG_MAIN, "Open %s failed", path);
+        return;
+    }
+    char text[kKernelVersionBytes + 1] = {};
+    const size_t got = fread(text, 1, kKernelVersionBytes, file);
+    fclose(file);
+    int numbers[3];
+    ParseKernelVersionText(text, got, numbers);
+    Kernel_Major = numbers[0];
+    Kernel_Minor = numbers[1];
+    Kernel_Release = numbers[2];
+    FRONTLOG(DBG_MAIN, "Kernel_Major = %d", Kernel_Major);
+    FRONTLOG(DBG_MAIN, "Kernel_Minor = %d", Kernel_Minor);
+    FRONTLOG(DBG_MAIN, "Kernel_Release = %d", Kernel_Release);
+}
+
+void GetKernelVersion() { GetKernelVersionFrom("/proc/version"); }
+
+void GetUSBBytesShift() {
+    byteShift = static_cast<uint8_t>(USBBytesShiftFor(Kernel_Major, Kernel_Minor, Kernel_Release));
+}
