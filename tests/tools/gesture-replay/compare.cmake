@@ -1,0 +1,11 @@
+# Runs the replay tool on one case file and compares its output with the expected text.
+execute_process(COMMAND ${TOOL} ${CASE} OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL ${STATUS})
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}: ${errors}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT actual STREQUAL expected)
+  file(WRITE ${OUTPUT} "${actual}")
+  execute_process(COMMAND diff -u ${EXPECTED} ${OUTPUT})
+  message(FATAL_ERROR "output differs from ${EXPECTED} (actual output in ${OUTPUT})")
+endif()
