@@ -1,16 +1,13 @@
 // serial-sim: a simulated serial touch controller on a pty, driven by a command script.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
+#include "Hex.h"
 #include "LineLog.h"
 #include "PtyPort.h"
 #include "Script.h"
+#include "ScriptTool.h"
 #include "SerialController.h"
-#include "Stop.h"
 
 namespace {
 const char kUsage[] =
@@ -30,39 +27,25 @@ const char kUsage[] =
 }
 
 int main(int argc, char** argv) {
-    std::string logPath, linkPath, scriptPath;
+    ScriptToolIo io;
+    std::string linkPath;
     long long baud = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (arg == "--log" && i + 1 < argc) {
-            logPath = argv[++i];
         } else if (arg == "--link" && i + 1 < argc) {
             linkPath = argv[++i];
         } else if (arg == "--baud" && i + 1 < argc && ParseNumber(argv[i + 1], 1, 4000000, baud)) {
             ++i;
-        } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {
-            scriptPath = arg;
-        } else {
+        } else if (!TakeScriptToolArg(argc, argv, i, io)) {
             std::fputs(kUsage, stderr);
             return 2;
         }
     }
     LineLog log;
-    if (!logPath.empty() && !log.OpenFile(logPath)) {
-        std::fprintf(stderr, "serial-sim: cannot open %s: %s\n", logPath.c_str(), std::strerror(errno));
-        return 1;
-    }
-    int scriptFd = STDIN_FILENO;
-    if (!scriptPath.empty() && scriptPath != "-" &&
-        (scriptFd = open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-        std::fprintf(stderr, "serial-sim: cannot open %s: %s\n", scriptPath.c_str(), std::strerror(errno));
-        return 1;
-    }
-    if (!stop::Install()) return 1;
-
+    if (!OpenScriptToolIo("serial-sim", io, log)) return 1;
     PtyPort port;
     std::string error;
     if (!port.Open(error) || (!linkPath.empty() && !port.Link(linkPath, error))) {
@@ -74,7 +57,5 @@ int main(int argc, char** argv) {
     log.Line("started " + port.SlavePath());
     Script script;
     controller.AddCommands(script);
-    int status = script.Run(scriptFd, scriptPath.empty() ? "stdin" : scriptPath);
-    if (status == 0) stop::WaitForever();
-    return status;
+    return RunThenServe(script, io);
 }

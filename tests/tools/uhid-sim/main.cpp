@@ -1,14 +1,10 @@
 // uhid-sim: a simulated USB touch controller on /dev/uhid, driven by a command script.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "LineLog.h"
 #include "Script.h"
-#include "Stop.h"
+#include "ScriptTool.h"
 #include "UsbController.h"
 
 namespace {
@@ -33,36 +29,20 @@ const char kUsage[] =
 }
 
 int main(int argc, char** argv) {
-    std::string logPath, scriptPath;
+    ScriptToolIo io;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (arg == "--log" && i + 1 < argc) {
-            logPath = argv[++i];
-        } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {
-            scriptPath = arg;
-        } else {
+        }
+        if (!TakeScriptToolArg(argc, argv, i, io)) {
             std::fputs(kUsage, stderr);
             return 2;
         }
     }
     LineLog log;
-    if (!logPath.empty() && !log.OpenFile(logPath)) {
-        std::fprintf(stderr, "uhid-sim: cannot open %s: %s\n", logPath.c_str(), std::strerror(errno));
-        return 1;
-    }
-    int scriptFd = STDIN_FILENO;
-    if (!scriptPath.empty() && scriptPath != "-") {
-        scriptFd = open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (scriptFd < 0) {
-            std::fprintf(stderr, "uhid-sim: cannot open %s: %s\n", scriptPath.c_str(), std::strerror(errno));
-            return 1;
-        }
-    }
-    if (!stop::Install()) return 1;
-
+    if (!OpenScriptToolIo("uhid-sim", io, log)) return 1;
     UsbController controller(log);
     std::string error;
     if (!controller.Open(error)) {
@@ -71,8 +51,7 @@ int main(int argc, char** argv) {
     }
     Script script;
     controller.AddCommands(script);
-    int status = script.Run(scriptFd, scriptPath.empty() ? "stdin" : scriptPath);
-    if (status == 0) stop::WaitForever();
+    int status = RunThenServe(script, io);
     controller.Shutdown();
     return status;
 }

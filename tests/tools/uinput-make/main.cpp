@@ -17,6 +17,7 @@
 #include "Hex.h"
 #include "LineLog.h"
 #include "Script.h"
+#include "ScriptTool.h"
 #include "Stop.h"
 
 namespace {
@@ -172,42 +173,53 @@ bool AddCode(Description& d, int type, const std::string& text) {
     d.codes.emplace_back(type, code);
     return true;
 }
+// One "--option VALUE" of the device description; false when unknown or malformed.
+bool TakeOption(const std::string& option, const std::string& value, Description& d, std::string& name) {
+    long long number = 0;
+    auto id = [&](uint16_t& field) {
+        if (!ParseNumber(value, 0, 0xFFFF, number)) return false;
+        field = static_cast<uint16_t>(number);
+        return true;
+    };
+    if (option == "--name") name = value;
+    else if (option == "--bus") return id(d.setup.id.bustype);
+    else if (option == "--vendor") return id(d.setup.id.vendor);
+    else if (option == "--product") return id(d.setup.id.product);
+    else if (option == "--version") return id(d.setup.id.version);
+    else if (option == "--key") return AddCode(d, EV_KEY, value);
+    else if (option == "--rel") return AddCode(d, EV_REL, value);
+    else if (option == "--msc") return AddCode(d, EV_MSC, value);
+    else if (option == "--led") return AddCode(d, EV_LED, value);
+    else if (option == "--snd") return AddCode(d, EV_SND, value);
+    else if (option == "--abs") {
+        uinput_abs_setup axis {};
+        if (!ParseAxis(value, axis)) return false;
+        d.axes.push_back(axis);
+        d.codes.emplace_back(EV_ABS, axis.code);
+    } else if (option == "--prop") {
+        int prop = evnames::PropFromName(value);
+        if (prop < 0) return false;
+        d.props.push_back(prop);
+    } else {
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     Description d;
     d.setup.id.bustype = BUS_VIRTUAL;
-    std::string name, logPath, scriptPath;
+    ScriptToolIo io;
+    std::string name;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        bool hasValue = i + 1 < argc;
-        std::string value = hasValue ? argv[i + 1] : "";
-        long long number = 0;
-        uinput_abs_setup axis {};
-        int prop = 0;
-        bool ok = hasValue;
-        if (arg == "--name") name = value;
-        else if (arg == "--log") logPath = value;
-        else if (arg == "--bus" && (ok = ParseNumber(value, 0, 0xFFFF, number))) d.setup.id.bustype = static_cast<uint16_t>(number);
-        else if (arg == "--vendor" && (ok = ParseNumber(value, 0, 0xFFFF, number))) d.setup.id.vendor = static_cast<uint16_t>(number);
-        else if (arg == "--product" && (ok = ParseNumber(value, 0, 0xFFFF, number))) d.setup.id.product = static_cast<uint16_t>(number);
-        else if (arg == "--version" && (ok = ParseNumber(value, 0, 0xFFFF, number))) d.setup.id.version = static_cast<uint16_t>(number);
-        else if (arg == "--key") ok = AddCode(d, EV_KEY, value);
-        else if (arg == "--rel") ok = AddCode(d, EV_REL, value);
-        else if (arg == "--msc") ok = AddCode(d, EV_MSC, value);
-        else if (arg == "--led") ok = AddCode(d, EV_LED, value);
-        else if (arg == "--snd") ok = AddCode(d, EV_SND, value);
-        else if (arg == "--abs" && (ok = ParseAxis(value, axis))) {
-            d.axes.push_back(axis);
-            d.codes.emplace_back(EV_ABS, axis.code);
-        } else if (arg == "--prop" && (ok = (prop = evnames::PropFromName(value)) >= 0)) d.props.push_back(prop);
-        else if (arg[0] != '-' && scriptPath.empty()) { scriptPath = arg; --i; }
-        else ok = false;
-        if (!ok) {
+        if (TakeScriptToolArg(argc, argv, i, io)) continue;
+        if (i + 1 >= argc || !TakeOption(arg, argv[i + 1], d, name)) {
             std::fprintf(stderr, "uinput-make: bad argument '%s'\n%s", arg.c_str(), kUsage);
             return 2;
         }
@@ -220,17 +232,7 @@ int main(int argc, char** argv) {
     std::memcpy(d.setup.name, name.c_str(), name.size() + 1);
 
     LineLog log;
-    if (!logPath.empty() && !log.OpenFile(logPath)) {
-        std::fprintf(stderr, "uinput-make: cannot open %s: %s\n", logPath.c_str(), std::strerror(errno));
-        return 1;
-    }
-    int scriptFd = STDIN_FILENO;
-    if (!scriptPath.empty() && scriptPath != "-" &&
-        (scriptFd = open(scriptPath.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-        std::fprintf(stderr, "uinput-make: cannot open %s: %s\n", scriptPath.c_str(), std::strerror(errno));
-        return 1;
-    }
-    if (!stop::Install()) return 1;
+    if (!OpenScriptToolIo("uinput-make", io, log)) return 1;
     VirtualDevice device(log);
     std::string error;
     if (!device.Create(d, error)) {
@@ -255,8 +257,7 @@ int main(int argc, char** argv) {
         device.Destroy();
         return true;
     });
-    int status = script.Run(scriptFd, scriptPath.empty() ? "stdin" : scriptPath);
-    if (status == 0) stop::WaitForever();
+    int status = RunThenServe(script, io);
     device.Destroy();
     return status;
 }
