@@ -202,7 +202,7 @@ void* PortRxThreadRoutine(void* arg) {
         if (port->m_bStopThread.load()) break;
         port->ReceivePass(&state);
     }
-    FRONTLOG(DBG_THREAD, "<Rx> Thread %p leaves with SIGALRM", reinterpret_cast<void*>(pthread_self()));
+    FRONTLOG(DBG_THREAD, "<Rx> Thread %p sighand with SIGALRM", reinterpret_cast<void*>(pthread_self()));
     return nullptr;
 }
 

@@ -10,7 +10,8 @@ Written on its own, from the byte layouts alone, so that a layout mistake in the
 caught here rather than shared.
 
 Control: one command per line on standard input; each is acknowledged with "ok" on standard
-output. Events on standard output: "ready", "rx <hex bytes of one pass>", "done <what>".
+output. Events on standard output: "ready", "rx <hex bytes of one pass>" followed by
+"rxtime <monotonic seconds>", "done <what>".
 
   silent N          do not answer the next N packets
   twice             answer the next packet twice
@@ -268,6 +269,7 @@ class Double:
         if not taken:
             return
         say("rx " + hexline(taken))
+        say("rxtime %.6f" % time.monotonic())
         for b in taken:
             if not self.packet:
                 if b in (0x03, 0x0A):

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -36,7 +37,9 @@ DoubleProcess::DoubleProcess(const std::vector<std::string>& args) {
         close(toChild[1]);
         close(fromChild[0]);
         close(fromChild[1]);
-        std::vector<std::string> all = {"/usr/bin/python3", DAEMON_DOUBLE};
+        // The branch value is a long: the double takes this build's width.
+        std::vector<std::string> all = {"/usr/bin/python3", DAEMON_DOUBLE, "--long-size",
+                                        std::to_string(sizeof(long))};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(&a[0]);

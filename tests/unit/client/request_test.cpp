@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include <unistd.h>
 
@@ -59,6 +61,13 @@ TEST_P(RequestBytes, WritesExactlyTheseBytesAndTakesTheReply) {
     EXPECT_EQ(NextRx(), c.written);
 }
 
+// 03 0A 00 '=' and 1 as 8 little-endian bytes on 64-bit builds; 03 06 00 '=' and 4 bytes on 32-bit.
+Bytes BranchBytes() {
+    Bytes bytes = {0x03, static_cast<unsigned char>(sizeof(unsigned long) + 2), 0x00, '=', 1};
+    bytes.resize(4 + sizeof(unsigned long), 0);
+    return bytes;
+}
+
 unsigned short* FilledBlock() {
     for (int i = 0; i < kEEPROMBlockWords; ++i) g_block[i] = static_cast<unsigned short>(0x0101 * i + 0x8000);
     return g_block;
@@ -93,8 +102,7 @@ const RequestCase kRequestCases[] = {
     {"cal", "usb", kOldKernel, [](CPort& p) { tagCalInfo c; return p.GetCalInfo(&c); }, {0x03, 0x02, 0x00, '2'}, 0},
     {"cal_serial", "serial", kNewKernel, [](CPort& p) { tagCalInfo c; return p.GetCalInfo(&c); },
      {0x0A, 0x02, 0x00, '2'}, 0},
-    {"branch", "usb", kOldKernel, [](CPort& p) { unsigned long b = 1; return p.SetBranchInfo(&b); },
-     {0x03, 0x0A, 0x00, '=', 1, 0, 0, 0, 0, 0, 0, 0}, 0},
+    {"branch", "usb", kOldKernel, [](CPort& p) { unsigned long b = 1; return p.SetBranchInfo(&b); }, BranchBytes(), 0},
     {"hold", "usb", kNewKernel, [](CPort& p) { tagHoldInfo h = Hold(); return p.SetHoldInfo(&h); },
      {0x03, 0x0A, 0x00, '9', 1, 0, 0, 0, 20, 0, 0, 0}, 0},
     {"mouse_mode", "serial", kNewKernel, [](CPort& p) { int m = 4; return p.SetMouseMode(&m); },
@@ -223,6 +231,27 @@ TEST_F(Replies, HostileFramesLeaveThePortWorking) {
     ASSERT_TRUE(Send("text dfw FW-LONGER-THAN-THE-ROOM"));
     EXPECT_EQ(m_port->GetDaemonFWVersion(text, sizeof text), 23);
     EXPECT_STREQ(text, "FW-LONG");
+}
+
+TEST_F(Replies, StaleBytesAreEmptiedWhenThePortOpens) {
+    const DeviceInfoInShareMem entry = m_port->m_DeviceInfo;
+    m_port.reset();
+    ASSERT_TRUE(Send("emit 03 03 00 3d 07 03 85 01 00 01 00"));  // an old reply, a point
+    char log[] = "/tmp/portlogXXXXXX";
+    close(mkstemp(log));
+    std::strcpy(LogPath, log);
+    ShowDebugPosition = 0;
+    DbgLevel = DBG_THREAD;
+    m_port.reset(new CPort(entry));
+    DbgLevel = 0;
+    ShowDebugPosition = 1;
+    const tagPortFIFO* ring = m_port->m_pDaemon2UserFifo;
+    EXPECT_EQ(ring->ReadIndex, ring->WriteIndex);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(log);
+    EXPECT_NE(text.find("<Thread> <CPort> Purge fifo OK\n"), std::string::npos) << text;
+    EXPECT_EQ(m_port->GetScreenNo(), 0);  // not the 7 that was waiting
 }
 
 class Images : public WithDouble {

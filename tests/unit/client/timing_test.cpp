@@ -1,6 +1,7 @@
 // Requests whose replies never come, come late or come from a daemon that went away. These
 // wait out the calls' own waits (1 s each); every suite is a ctest entry of its own.
 #include <chrono>
+#include <string>
 #include <cstring>
 
 #include "DoubleFixture.h"
@@ -26,6 +27,14 @@ TEST_F(Unanswered, ThreeAttemptsOneSecondApartThenTimedOut) {
     const auto passes = m_double->DrainRx();
     ASSERT_EQ(passes.size(), 3u);
     for (const auto& pass : passes) EXPECT_EQ(pass, (Bytes{0x03, 0x02, 0x00, 'C'}));
+    double at[3];
+    for (double& t : at) {
+        const std::string line = m_double->WaitFor("rxtime ", std::chrono::seconds(1));
+        ASSERT_FALSE(line.empty());
+        t = std::stod(line.substr(7));
+    }
+    EXPECT_GE(at[1] - at[0], 0.99);  // each attempt waits its full second
+    EXPECT_GE(at[2] - at[1], 0.99);
     EXPECT_EQ(m_port->SyncModuleData(), 0);  // nothing left over
 }
 
