@@ -51,6 +51,17 @@ const void* Attach(int key, size_t need) {
     return at;
 }
 
+// One copy of the whole record, so that every line describes the same moment as far as
+// possible.
+template <class Record>
+bool ReadSegment(int key, Record& out) {
+    const void* at = Attach(key, sizeof(Record));
+    if (!at) return false;
+    std::memcpy(&out, at, sizeof out);
+    shmdt(at);
+    return true;
+}
+
 // A fixed-size text field: up to its first zero byte, never past its end.
 std::string Text(const char* field, size_t size) {
     std::string text = "\"";
@@ -78,12 +89,8 @@ bool Alive(int32_t pid) {
 }
 
 int PrintTable(int key) {
-    const auto* table = static_cast<const ManagerShareMemoryTable*>(Attach(key, sizeof(ManagerShareMemoryTable)));
-    if (!table) return 1;
-    // One copy, so that every line describes the same moment as far as possible.
     ManagerShareMemoryTable t;
-    std::memcpy(&t, table, sizeof t);
-    shmdt(table);
+    if (!ReadSegment(key, t)) return 1;
     std::printf("Daemon_Version %s\n", Text(t.Daemon_Version, sizeof t.Daemon_Version).c_str());
     std::printf("DaemonPID %d\n", t.DaemonPID);
     std::printf("CheckWord %d\n", t.CheckWord);
@@ -102,11 +109,8 @@ int PrintTable(int key) {
 }
 
 int PrintRing(int key) {
-    const auto* ring = static_cast<const tagPortFIFO*>(Attach(key, sizeof(tagPortFIFO)));
-    if (!ring) return 1;
     tagPortFIFO r;
-    std::memcpy(&r, ring, sizeof r);
-    shmdt(ring);
+    if (!ReadSegment(key, r)) return 1;
     std::printf("ReadIndex %d\nWriteIndex %d\nSize %d\n", r.ReadIndex, r.WriteIndex, r.Size);
     // Indices come from another process: only a consistent ring is walked.
     if (r.Size <= 0 || r.Size > kFifoDataSize || r.ReadIndex < 0 || r.ReadIndex >= r.Size ||
