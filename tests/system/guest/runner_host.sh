@@ -1,6 +1,7 @@
 #!/bin/bash
 # Host side of the runner: it passes the job's arguments, environment, output and exit status
-# through, stops a job that overruns its time, and leaves no temporary file or qemu behind.
+# through, reports a timeout, a kernel panic and a guest that ends without a status, and
+# leaves no temporary file or qemu behind.
 # Several guests run at once here, as under a parallel ctest.
 set -u
 runner=$1 guest_dir=$2 build_dir=$3 source_dir=$4
@@ -24,6 +25,8 @@ run() {  # name timeout job-args...
 run ok 60 0 "two words" '$HOME' &
 run seven 60 7 &
 run hang 15 hang &
+run panic 60 panic &
+run vanish 60 vanish &
 wait
 
 expect_rc() {  # name status
@@ -34,12 +37,16 @@ expect_rc() {  # name status
 expect_rc ok 0
 expect_rc seven 7
 expect_rc hang 124
+expect_rc panic 125
+expect_rc vanish 126
 
 grep -qxF 'job-args: <two words> <$HOME>' "$tmp/ok.out" || fail "arguments not passed unchanged"
 grep -qxF "job-env: build=$(realpath "$build_dir") src=$(realpath "$source_dir") results=/run/guest/results" \
     "$tmp/ok.out" || fail "environment not as given"
 grep -qxF 'job-results: writable' "$tmp/ok.out" || fail "results directory not writable"
 grep -q 'TIMEOUT' "$tmp/hang.err" || fail "no timeout message"
+grep -q 'panicked' "$tmp/panic.err" || fail "no panic message"
+grep -q 'no job status' "$tmp/vanish.err" || fail "no message for a missing status"
 
 leftovers=$(find "$tmp" -mindepth 1 -maxdepth 1 -name 'tovinix-guest.*')
 [ -z "$leftovers" ] || fail "temporary directories left: $leftovers"
