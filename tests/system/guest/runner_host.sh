@@ -50,7 +50,8 @@ grep -q 'no job status' "$tmp/vanish.err" || fail "no message for a missing stat
 
 leftovers=$(find "$tmp" -mindepth 1 -maxdepth 1 -name 'tovinix-guest.*')
 [ -z "$leftovers" ] || fail "temporary directories left: $leftovers"
-if pgrep -f "$tmp/tovinix-guest" >/dev/null; then
+# A qemu of these runs would carry its share's path on its command line.
+if grep -qsF "$tmp/tovinix-guest" /proc/[0-9]*/cmdline; then
     fail "qemu still running"
 fi
 [ "$failures" = 0 ] && echo "PASS: runner status, output, timeout and clean-up"
