@@ -71,6 +71,8 @@ public:
 
     // Framing and routing.
     int RegisterHookCallBack(void* userData, PortCallback callback);
+    // Waits for a running callback to return: do not call it while holding a lock that the
+    // callback takes.
     int UnRegisterHookCallBack();
     int RegisterHookCommand(short command, short subCommand);
     int UnregisterHookCommand(short command, short subCommand);

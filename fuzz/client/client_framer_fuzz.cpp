@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DeviceInfoInShareMem entry = {};
     entry.DevInterface = data[0] & 1;  // USB or serial framing
     CPort port(entry);
+    if (data[0] & 2) port.RegisterHookCommand('3', -1);
     port.StopReadThread();  // the passes run here, one at a time
     static int user;
     port.RegisterHookCallBack(&user, OnPoint);
-    if (data[0] & 2) port.RegisterHookCommand('3', -1);
     tagPortFIFO ring;
     std::memset(&ring, 0, sizeof ring);
     ring.Size = kFifoDataSize;

@@ -243,10 +243,12 @@ TEST_F(Replies, StaleBytesAreEmptiedWhenThePortOpens) {
     ShowDebugPosition = 0;
     DbgLevel = DBG_THREAD;
     m_port.reset(new CPort(entry));
+    m_port->StopReadThread();  // the log settings are fixed while a receive thread runs
     DbgLevel = 0;
     ShowDebugPosition = 1;
     const tagPortFIFO* ring = m_port->m_pDaemon2UserFifo;
     EXPECT_EQ(ring->ReadIndex, ring->WriteIndex);
+    m_port->StartReadThread();
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unlink(log);

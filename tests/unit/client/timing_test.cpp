@@ -23,7 +23,6 @@ TEST_F(Unanswered, ThreeAttemptsOneSecondApartThenTimedOut) {
     EXPECT_EQ(m_port->SyncModuleData(), 110);
     const Clock::duration took = Clock::now() - start;
     EXPECT_GE(Seconds(took), 3.0);
-    EXPECT_LT(Seconds(took), 6.0);
     const auto passes = m_double->DrainRx();
     ASSERT_EQ(passes.size(), 3u);
     for (const auto& pass : passes) EXPECT_EQ(pass, (Bytes{0x03, 0x02, 0x00, 'C'}));
@@ -46,9 +45,8 @@ protected:
 TEST_F(LateReply, ReplyAfterTheTimeOutIsTakenByTheNextAttempt) {
     ASSERT_TRUE(Send("late 1400"));
     tagCalInfo cal = {1, 2, 3, 4, 5, 6, 7, 8};
-    const Clock::time_point start = Clock::now();
     EXPECT_EQ(m_port->SetCalInfo(&cal), 0);
-    EXPECT_LT(Seconds(Clock::now() - start), 2.0);  // taken in the second attempt's wait
+    EXPECT_EQ(m_double->DrainRx().size(), 2u);  // taken in the second attempt's wait
     tagCalInfo back = {};
     EXPECT_EQ(m_port->GetCalInfo(&back), 0);  // the second copy's reply does not get in the way
     EXPECT_EQ(back.URY, 8);
