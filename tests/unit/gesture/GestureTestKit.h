@@ -23,7 +23,7 @@ inline timeval MsToTimeval(double ms) {
 // The words of a record after its 16-byte head.
 inline std::vector<int32_t> Payload(const tagGestureInfo* record) {
     std::vector<int32_t> words(static_cast<size_t>((record->Size - 16) / 4));
-    std::memcpy(words.data(), reinterpret_cast<const unsigned char*>(record) + 16, words.size() * 4);
+    if (!words.empty()) std::memcpy(words.data(), reinterpret_cast<const unsigned char*>(record) + 16, words.size() * 4);
     return words;
 }
 

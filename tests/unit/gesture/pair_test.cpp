@@ -103,6 +103,15 @@ TEST_F(PairTracking, RotationAngleAgainstItsStartVector) {
     EXPECT_FALSE(Traced("Reset Rotate")) << "the same rotation keeps its start vector";
 }
 
+TEST_F(PairTracking, FarApartTouchesGiveAFiniteAngle) {
+    // 32768 apart on both axes: the sizes wrap to -32768 in their 16-bit fields, and the
+    // squared lengths of both vectors do not fit in 32 bits.
+    Begin({32769, 88}, {0, 32868});
+    const tagGestureInfo* r = Move(kStill, {1, -12});
+    EXPECT_EQ(r->GestureID, 30);
+    EXPECT_DOUBLE_EQ(AngleOf(r), ExpectedAngle(-32776, -32760, 32768, 32768));
+}
+
 TEST_F(PairTracking, CounterClockwiseRotation) {
     Begin(kUpperRight, kLowerLeft);
     const tagGestureInfo* r = Move(kStill, {12, 1});  // g f 03

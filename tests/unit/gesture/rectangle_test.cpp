@@ -149,6 +149,26 @@ TEST(RectangleRotation, DirectionToTheReferenceChoosesIdAndQuadrant) {
     }
 }
 
+TEST(RectangleRotation, DegenerateVectorsGiveAngleZero) {
+    const struct { int16_t refW, refH, w, h; int id; const char* vectors; } cases[] = {
+        // Filters to 0 x 0: no current vector.
+        {-10, 10, 5, -4, 30, "New_Vector=(0,0) Original_Vector(8,-8) Angle=0.00"},
+        // Filters to 21 x -21: the start vector (29, -29) points the same way, and the
+        // quotient comes out a hair above 1.
+        {40, -40, 13, -12, 31, "New_Vector=(21,-21) Original_Vector(29,-29) Angle=0.00"},
+    };
+    for (const auto& c : cases) {
+        RectRig rig;
+        rig.Begin(c.refW, c.refH);
+        rig.trace.clear();
+        EXPECT_EQ(rig.g.UpdateRectangle(c.w, c.h, Off(-10, -10)), 1) << c.vectors;
+        const tagGestureInfo* r = rig.g.GetGestureInfo();
+        EXPECT_EQ(r->GestureID, c.id) << c.vectors;
+        EXPECT_EQ(AngleOf(r), 0.0) << c.vectors;
+        EXPECT_TRUE(rig.Traced(c.vectors)) << rig.trace;
+    }
+}
+
 TEST_F(Rectangle, RotationSuspendsUntilClearRectangle) {
     Begin();
     ASSERT_EQ(g.UpdateRectangle(114, 87, Off(-10, -10)), 1);

@@ -46,6 +46,8 @@ TEST(Strokes, TapsAndFlicks) {
         {"flick down-left", Repeat(DL, 3), 120, 7, 28, {14, 14, 120}},
         {"flick left", Repeat(L, 3), 120, 8, 28, {20, 0, 120}},
         {"flick up-left", Repeat(UL, 3), 120, 9, 28, {14, 14, 120}},
+        // Squared, these moves do not fit in 32 bits.
+        {"long flick", Repeat({50000, 0}, 2), 120, 4, 28, {50000, 0, 120}},
         {"slow flick keeps its duration", Repeat(R, 3), 2000, 4, 28, {20, 0, 2000}},
         {"right by 20, samples 3 apart", Repeat({3, 0}, 7), 90, 4, 28, {15, 0, 90}},
         // Two directions (slow, so no right angle): the first segment must be short.
@@ -91,6 +93,8 @@ TEST(Strokes, VShapes) {
         {"> from its upper end", Two(DR, DL), 300, 25, 16, {}},
         {"V right to left", Two(DL, UL), 300, 26, 16, {}},
         {"inverted V right to left", Two(UL, DL), 300, 27, 16, {}},
+        // The opposite axis direction ends the first stroke.
+        {"right, then back left and up", Two(R, {-10, -3}), 300, 21, 16, {}},
         {"four directions", Join({Repeat(D, 2), Repeat(DR, 2), Repeat(UR, 2), Repeat(U, 2)}), 300, 22, 16, {}},
     });
 }
@@ -105,6 +109,8 @@ TEST(Strokes, Circles) {
         {"square drawn clockwise", Join({Repeat(R, 3), Repeat(D, 3), Repeat(L, 3), Repeat(U, 3)}), 500, 10, 20, {31}},
         {"square drawn counter-clockwise", Join({Repeat(L, 3), Repeat(D, 3), Repeat(R, 3), Repeat(U, 3)}), 500, 11, 20, {31}},
         {"half a circle", {R, DR, D, DL, L}, 500, 0, 16, {}},
+        // Six steps one way decide; a step back after them is not looked at.
+        {"clockwise with a step back at its end", {R, DR, D, DL, L, UL, U, UL}, 500, 10, 20, {35}},
     });
 }
 
