@@ -5,10 +5,16 @@
 
 #include "Stop.h"
 
+namespace {
+constexpr size_t kKept = 4096;
+}  // namespace
+
 void Inbox::Push(const Bytes& message) {
     {
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Unseen.push_back(message);
+        // A simulator that nobody waits on keeps only the recent past.
+        if (m_Unseen.size() > kKept) m_Unseen.pop_front();
     }
     m_Arrived.notify_all();
 }
