@@ -27,6 +27,10 @@ start_foreground /tmp/out.p1 -p 1
 check "-p 1 reaches the scan loop in the foreground" alive "$FG_PID"
 check "-p 1: the started process is the daemon" pid_file_names "$FG_PID"
 check "-p 1: standard output line form" has_line "^${STAMP}<Main> Daemon Version: \[2\.2\.1506\] \$" /tmp/out.p1
+kill -USR2 "$FG_PID"
+check "-p 1: SIGUSR2 is taken by the scan loop" wait_until has_line \
+    "^${STAMP}<Main> Receive signal SIGUSR2\. Set bDeviceRemoved true\. \$" /tmp/out.p1
+check "-p 1: the daemon lives on after SIGUSR2" alive "$FG_PID"
 check "-p 1: no detach" bash -c "! grep -q 'Run process as a background daemon' /tmp/out.p1"
 check "-p 1: the log file holds the banner and the settings file's line" \
     only_settings_line_after_banner "$NO_SETTINGS_LINE"

@@ -94,14 +94,17 @@ fresh_state() {
     return 0
 }
 
-# Starts the daemon in the foreground (-p 1 or 2 given in the arguments) with its standard
-# output in a file; sets FG_PID; waits until it runs its scan loop.
-start_foreground() {  # output-file args...
+# Starts the daemon with its standard output in a file; sets FG_PID.
+launch() {  # output-file args...
     local out=$1
     shift
     "$TOVINIX" "$@" >"$out" 2>&1 &
     FG_PID=$!
-    wait_until has_line 'Loop in endless scan' "$out"
+}
+# The same in the foreground (-p 1 or 2 among the arguments); waits for its scan loop.
+start_foreground() {  # output-file args...
+    launch "$@"
+    wait_until has_line 'Loop in endless scan' "$1"
 }
 stop_foreground() {
     kill -KILL "$FG_PID" 2>/dev/null
@@ -128,12 +131,9 @@ has_manager_segment() {
     done </proc/sysvipc/shm
     return 1
 }
-# Starts a daemon that writes no lines (stdout into a file); sets FG_PID; waits until it has
-# recorded its pid and made its manager segment, the last steps before its scan loop.
+# The same for a daemon that writes no lines: waits until it has recorded its pid and made its
+# manager segment, the last steps before its scan loop.
 start_silent() {  # output-file args...
-    local out=$1
-    shift
-    "$TOVINIX" "$@" >"$out" 2>&1 &
-    FG_PID=$!
+    launch "$@"
     wait_until pid_file_names "$FG_PID" && wait_until has_manager_segment "$FG_PID"
 }

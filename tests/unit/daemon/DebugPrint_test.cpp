@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
+#include <cctype>
 
 #include "DebugLogPath.h"
 #include "TempLog.h"
@@ -11,24 +11,51 @@ namespace {
 
 using DebugPrintTest = TempLogTest;
 
-const std::string kStamp = R"(\[\d\d:\d\d:\d\d:\d\d\d\]-: )";
+constexpr char kStampForm[] = "[00:00:00:000]-: ";  // 0: any digit
+constexpr size_t kStampSize = sizeof kStampForm - 1;
+
+bool HasStamp(const std::string& line) {
+    if (line.size() < kStampSize) return false;
+    for (size_t i = 0; i < kStampSize; ++i) {
+        bool fits = kStampForm[i] == '0' ? isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == kStampForm[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
+// The text with each line's time stamp checked for its form and removed.
+std::string WithoutStamps(const std::string& text) {
+    std::string rest;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(at, end - at);
+        rest += HasStamp(line) ? line.substr(kStampSize) : "<no stamp>" + line;
+        at = end;
+    }
+    return rest;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 TEST_F(DebugPrintTest, LinesOfEachFormToEachOutput) {
     struct Case {
         uint8_t output;
         bool error;
         int level;
-        std::string stdoutLine;  // regex after the stamp; empty: nothing
+        std::string stdoutLine;  // after the stamp; empty: nothing
         std::string fileLine;
     };
     const Case cases[] = {
-        {0, false, LOG_MAIN, "", R"(<Main> text 7\n)"},
-        {1, false, LOG_INIT, R"(<Init> text 7 \n)", ""},
-        {2, false, LOG_SCAN, R"(<Scan> text 7 \n)", R"(<Scan> text 7\n)"},
-        {0, true, LOG_SHM, "", R"(<Shm> \[E\] text 7: No such file or directory\n)"},
-        {1, true, LOG_PORT, R"(<Port> \[E\] text 7 : No such file or directory\n)", ""},
-        {2, false, LOG_CMD, R"( text 7 \n)", R"( text 7\n)"},  // untagged: the stamp's blank and one more
-        {0, false, 0x3, "", R"( text 7\n)"},                     // not a single bit: no tag
+        {0, false, LOG_MAIN, "", "<Main> text 7\n"},
+        {1, false, LOG_INIT, "<Init> text 7 \n", ""},
+        {2, false, LOG_SCAN, "<Scan> text 7 \n", "<Scan> text 7\n"},
+        {0, true, LOG_SHM, "", "<Shm> [E] text 7: No such file or directory\n"},
+        {1, true, LOG_PORT, "<Port> [E] text 7 : No such file or directory\n", ""},
+        {2, false, LOG_CMD, " text 7 \n", " text 7\n"},  // untagged: the stamp's blank and one more
+        {0, false, 0x3, "", " text 7\n"},                 // not a single bit: no tag
         {3, false, LOG_MAIN, "", ""},
         {255, true, LOG_MAIN, "", ""},
     };
@@ -44,25 +71,15 @@ TEST_F(DebugPrintTest, LinesOfEachFormToEachOutput) {
             DebugPrint(c.level, "text %d", 7);
         }
         EXPECT_EQ(errno, ENOENT);
-        std::string out = testing::internal::GetCapturedStdout();
-        auto expect = [](const std::string& pattern) { return pattern.empty() ? std::string() : kStamp + pattern; };
-        if (c.stdoutLine.empty()) {
-            EXPECT_EQ(out, "");
-        } else {
-            EXPECT_TRUE(std::regex_match(out, std::regex(expect(c.stdoutLine)))) << out;
-        }
-        if (c.fileLine.empty()) {
-            EXPECT_EQ(Log(), "");
-        } else {
-            EXPECT_TRUE(std::regex_match(Log(), std::regex(expect(c.fileLine)))) << Log();
-        }
+        EXPECT_EQ(WithoutStamps(testing::internal::GetCapturedStdout()), c.stdoutLine);
+        EXPECT_EQ(WithoutStamps(Log()), c.fileLine);
     }
 }
 
 TEST_F(DebugPrintTest, FileLinesAreAppended) {
     DebugPrint(LOG_MAIN, "one");
     DebugPrint(LOG_MAIN, "two");
-    EXPECT_TRUE(std::regex_match(Log(), std::regex(kStamp + "<Main> one\n" + kStamp + "<Main> two\n")));
+    EXPECT_EQ(WithoutStamps(Log()), "<Main> one\n<Main> two\n");
     struct stat info;
     ASSERT_EQ(stat(LogPath, &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u & ~static_cast<unsigned>(umask(022)));
@@ -78,7 +95,7 @@ TEST_F(DebugPrintTest, LongTextIsCutButKeepsItsLineEnd) {
     for (const std::string& line : {out, Log()}) {
         EXPECT_EQ(line.size(), kLogLineSize - 1);
         EXPECT_EQ(line.find('\n'), line.size() - 1);
-        EXPECT_TRUE(std::regex_search(line, std::regex("x ?: Permission denied\n$"))) << line;
+        EXPECT_TRUE(EndsWith(line, "x: Permission denied\n") || EndsWith(line, "x : Permission denied\n")) << line;
     }
 }
 
