@@ -67,9 +67,9 @@ int CheckPIDName(pid_t pid) {
     FILE* file = fopen(path, "re");
     if (!file) return 0;
     char line[64] = "";
-    bool read = fgets(line, sizeof line, file) != nullptr;
+    bool gotLine = fgets(line, sizeof line, file) != nullptr;
     fclose(file);
-    if (!read || strncmp(line, "Name:", 5) != 0) return 0;
+    if (!gotLine || strncmp(line, "Name:", 5) != 0) return 0;
     const char* name = line + 5;
     name += strspn(name, " \t");
     return strcmp(name, "Tovinix\n") == 0 ? 1 : 0;
@@ -117,10 +117,11 @@ int CheckinPIDtoFileAt(const char* path, int lockWaitMs) {
         return kGoOn;
     }
     // A daemon that holds the lock runs (or is starting) even when the file did not say so;
-    // a daemon just killed by -f lets go of it as soon as it is gone.
-    if (!LockWithin(fd, lockWaitMs)) {
+    // a daemon just killed by -f lets go of it as soon as it is gone. A file system without locks
+    // leaves the plain check alone.
+    if (!LockWithin(fd, lockWaitMs) && errno == EWOULDBLOCK) {
         close(fd);
-        return errno == EWOULDBLOCK ? UnderProcessing() : kGoOn;
+        return UnderProcessing();
     }
     char record[kPidFileSize] = {};
     snprintf(record, sizeof record, "%d ", static_cast<int>(own));

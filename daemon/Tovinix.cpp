@@ -52,7 +52,6 @@ void InitDefaultParam(tagDaemonParam* param) {
     SetPath(param->UinputPath, "/dev/input/uinput");
     SetPath(param->SerialPath, "/dev/ttyS0");
     param->DeviceNums = 1;
-    param->Manager = nullptr;
     param->ResolX = -1;
     param->ResolY = -1;
 }
