@@ -1,13 +1,26 @@
-// The kernel-version rule shared by the daemon and the front ends: the first 20 bytes of the
-// kernel's version text, less "Linux version ", split at '.' into three decimal numbers.
+// The kernel-version rule shared by the daemon and the front ends: the start of the kernel's
+// version text (the front ends read 20 bytes, the daemon 64), less "Linux version ", split at '.'
+// into three decimal numbers.
 #ifndef TOVINIX_COMMON_KERNELVERSIONTEXT_H
 #define TOVINIX_COMMON_KERNELVERSIONTEXT_H
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 constexpr size_t kKernelVersionBytes = 20;
 constexpr size_t kKernelVersionPrefix = 14;  // "Linux version "
+
+// The decimal number at the start of text (0 when none); saturates instead of overflowing.
+inline int32_t KernelVersionNumber(const char* text) {
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX) return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
 
 // text holds the bytes read, zero-terminated; a missing or empty piece counts as 0.
 inline void ParseKernelVersionText(const char* text, size_t length, int numbers[3]) {
@@ -15,9 +28,7 @@ inline void ParseKernelVersionText(const char* text, size_t length, int numbers[
     if (length <= kKernelVersionPrefix) return;
     const char* piece = text + kKernelVersionPrefix;
     for (int i = 0; i < 3 && piece; ++i) {
-        int value = 0;
-        for (const char* c = piece; *c >= '0' && *c <= '9' && value < 100000; ++c) value = value * 10 + (*c - '0');
-        numbers[i] = value;
+        numbers[i] = KernelVersionNumber(piece);
         piece = std::strchr(piece, '.');
         if (piece) ++piece;
     }
