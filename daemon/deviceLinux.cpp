@@ -114,7 +114,8 @@ int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind
     } else {
         ConfigureSingleDevice(fd);
     }
-    if (write(fd, &m_UinputDev, sizeof(m_UinputDev)) != static_cast<ssize_t>(sizeof(m_UinputDev)) ||
+    const uinput_user_dev description = m_UinputDev;
+    if (write(fd, &description, sizeof(description)) != static_cast<ssize_t>(sizeof(description)) ||
         ioctl(fd, UI_DEV_CREATE) < 0) {
         DBGPRINT(LOG_MAIN, "Unable to create UINPUT device.");
         return -1;
