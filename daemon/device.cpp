@@ -60,6 +60,7 @@ CDeviceObject::~CDeviceObject() {
     StopReadThread();
     CloseUInput();
     CloseDevicePort();
+    ReleaseDeviceSharedMemory();
 }
 
 void* CDeviceObject::ThreadRoutine(void* object) {
@@ -89,6 +90,7 @@ int CDeviceObject::DevSetup() {
     RegisterSignal();
     if (DevSetMUinput() == -1) return -1;
     if (DevSetSUinput() == -1) return -1;
+    DevCreateDeviceShm();
     if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
     if (StopRequested()) return 0;
     DevCleanPortData();
@@ -110,8 +112,9 @@ void CDeviceObject::DevRxLoop() {
         int ready = select(m_Port_fd + 1, &readable, nullptr, nullptr, &wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready > 0 && FD_ISSET(m_Port_fd, &readable) && ReceivePortData() != 0) return;
+        const int fromApp = ReadDataFromAppShm();
         if (DevInterface != kDevInterfaceRS232) continue;
-        idlePasses = ready == 0 ? idlePasses + 1 : 0;
+        idlePasses = ready == 0 && fromApp == 0 ? idlePasses + 1 : 0;
         if (idlePasses >= kSerialIdlePasses) {
             idlePasses = 0;
             DBGPRINT(LOG_SCAN, "Timeout to check RS232 device exist or not. Send SIGUSR2.");

@@ -20,6 +20,7 @@
 #include "PortFifo.h"
 #include "ShareMem.h"
 #include "TouchRecords.h"
+#include "deviceShm.h"
 
 class CEventSink;
 typedef struct _XDisplay Display;
@@ -207,6 +208,22 @@ public:
 
     uint8_t LastUpdateID = 0;  // contact id last handed to the multi-touch writer
     tagDeviceStart m_Start;
+
+    // Front-end rings, packet assembly and the orphaned-branch fallback (deviceShm.cpp).
+    void DevCreateDeviceShm();
+    void ReleaseDeviceSharedMemory();
+    int ReadDataFromAppShm();
+    int WriteAppShmHead(const void* data, int count, int following);  // room for following too
+    void CheckBranchOwner();
+    bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
+                    const char* addrFailure, bool addrFailureIsError);
+    int WriteDataToAppShm(const void* data, int count);
+    void PassPointToAP(CDeviceObject* device, tagPointInfo* point);
+    tagPacketInfo m_PacketInfo = {};
+    tagRingSide m_DaemonToAppRing;
+    tagRingSide m_AppToDaemonRing;
+    uint64_t m_FrontEndSeenMs = 0;
+    uint64_t m_AttachCheckMs = 0;
 
 private:
     bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }

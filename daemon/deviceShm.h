@@ -1,0 +1,59 @@
+// The daemon's side of a controller's two rings and the assembly of the API packets a front end
+// writes into them.
+//
+// The ring headers live in memory that every local user may write. The daemon therefore keeps
+// the indices it owns (the daemon-to-application write index, the application-to-daemon read
+// index) to itself and only publishes them, takes the ring size as the constant it created the
+// ring with, and checks every index the other side writes before it uses it.
+#ifndef TOVINIX_DAEMON_DEVICESHM_H
+#define TOVINIX_DAEMON_DEVICESHM_H
+
+#include <cstdint>
+
+#include "PortFifo.h"
+
+class CDeviceObject;
+
+constexpr int kAppShmPassBytes = 64;  // bytes taken from the application-to-daemon ring a pass
+constexpr int kApiMinDaemonLength = 2;  // command byte and command character
+// A branch value other than 0 falls back to 0 when no front end was attached this long.
+constexpr uint64_t kBranchOrphanMs = 2000;
+constexpr uint64_t kAttachCheckMs = 250;
+
+// The API packet being assembled.
+struct tagPacketInfo {
+    uint8_t data[kAPIPacketMax];
+    int32_t ExpectedLength;  // the length byte; 0 while it has not been taken
+    int32_t Count;           // bytes stored in data
+    uint8_t RequestHeader;   // header of the packet being (or last) assembled
+    int32_t Assembling;      // 0 waiting for a command header, 1 inside a packet
+};
+
+// One side's view of one ring: the segment, the index this side owns and whether the other
+// side's index was out of range when last looked at (so that it is logged once).
+struct tagRingSide {
+    tagPortFIFO* Fifo = nullptr;
+    int32_t Own = 0;
+    bool BadIndexLogged = false;
+};
+
+// Writes the header of a new ring (size, read index, write index, in this order) and resets
+// the side's own index.
+void RingInit(tagRingSide& side);
+// Free bytes of the daemon-to-application ring as its producer sees them; -1 when the
+// consumer's read index is out of range (the ring then counts as full).
+int RingRoom(tagRingSide& producer);
+// Stores all count bytes and publishes the write index, or stores nothing; returns count or 0.
+int RingPut(tagRingSide& producer, const uint8_t* data, int count);
+// Takes up to max bytes and publishes the read index; an out-of-range write index of the
+// producer counts as an empty ring.
+int RingTake(tagRingSide& consumer, uint8_t* out, int max);
+
+// Feeds the bytes of one pass to the device's packet assembly; runs a complete daemon command.
+// 1 when a complete pass-through packet waits in the device's packet record, else 0.
+int ParseDataFromAppShm(CDeviceObject* device, char* data, int count);
+
+// "[%02X]" per byte; out must hold 4 * count + 1 characters.
+void DumpBytes(const uint8_t* data, int count, char* out);
+
+#endif
