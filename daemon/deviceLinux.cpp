@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "DebugPrint.h"
+#include "calib.h"
 #include "device.h"
 #include "manager.h"
 
@@ -184,8 +185,8 @@ void CDeviceObject::OpenEventBatch() {
 void CDeviceObject::ReportPoint(tagPointInfo* point) {
     const int32_t resolX = EffectiveResolution(m_pParam->ResolX);
     const int32_t resolY = EffectiveResolution(m_pParam->ResolY);
-    if (resolX != kNoResolution) point->x = resolX * point->x / kCoordMax;
-    if (resolY != kNoResolution) point->y = resolY * point->y / kCoordMax;
+    if (resolX != kNoResolution) point->x = Wrap32(static_cast<int64_t>(resolX) * point->x / kCoordMax);
+    if (resolY != kNoResolution) point->y = Wrap32(static_cast<int64_t>(resolY) * point->y / kCoordMax);
     DispatchReportWriter(point);
 }
 
