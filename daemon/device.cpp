@@ -312,14 +312,9 @@ static speed_t SpeedOf(int baud) {
     }
 }
 
-int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
-    if (!set) {
-        if (!m_bTermiosSaved) return -1;
-        return tcsetattr(fd, TCSANOW, &m_SavedTermios);
-    }
-    if (tcgetattr(fd, &m_SavedTermios) != 0) return -1;
-    m_bTermiosSaved = true;
-    termios raw = m_SavedTermios;
+// Raw 8N1 at baud from the saved settings; another rate keeps the saved control mode.
+static int ApplyRawTTY(int fd, int baud, const termios& saved) {
+    termios raw = saved;
     raw.c_iflag = 0;
     raw.c_oflag = 0;
     raw.c_lflag = 0;
@@ -331,6 +326,22 @@ int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
         DBGPRINT(LOG_SCAN, "Set Baudrate to %d", baud);
     }
     return tcsetattr(fd, TCSAFLUSH, &raw);
+}
+
+int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
+    if (!set) {
+        if (!m_bTermiosSaved) return -1;
+        return tcsetattr(fd, TCSANOW, &m_SavedTermios);
+    }
+    if (tcgetattr(fd, &m_SavedTermios) != 0) return -1;
+    m_bTermiosSaved = true;
+    return ApplyRawTTY(fd, baud, m_SavedTermios);
+}
+
+// Saves the port's settings in saved before it sets them: each port gets back its own.
+int CDeviceObject::SetTTYBaud(int fd, int baud, termios* saved) {
+    if (tcgetattr(fd, saved) != 0) return -1;
+    return ApplyRawTTY(fd, baud, *saved);
 }
 
 void CDeviceObject::shiftUSBHdr(uint8_t* image) {

@@ -80,6 +80,7 @@ public:
     void CloseDevicePort();
     void DevCleanPortData();
     int SetTTYBaud(int fd, int baud, bool set);
+    static int SetTTYBaud(int fd, int baud, termios* saved);  // sets; also for the serial probe
     static void shiftUSBHdr(uint8_t* image);
     static uint64_t GetTimeInMillis();
     int ReceivePortData();  // -1 when the node has gone

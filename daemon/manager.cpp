@@ -81,6 +81,10 @@ void CManager::ScanCycle() {
         ScanUSBDevice();
     }
     if (!removal) removal = TakeDeviceRemovedRequest();
+    if (!removal && BelowDeviceLimit()) {
+        ScanRS232Device();
+        removal = TakeDeviceRemovedRequest();
+    }
     if (removal) DevicePnPCheck();
 }
 

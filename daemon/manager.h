@@ -10,6 +10,7 @@
 #include "ShareMem.h"
 
 class CDeviceObject;
+struct tagTK_Encription;
 
 constexpr int kUsbScanNodes = 10;
 constexpr long kScanPauseSeconds = 3;
@@ -39,6 +40,14 @@ public:
     void ScanUSBDevice();
     void DevicePnPCheck();
     int IsDeviceRemoved(CDeviceObject* device);
+
+    // Serial probe (serialProbe.cpp).
+    void ScanRS232Device();
+    int CheckRS232Device(const char* path);
+    int VerifyProcedure(int fd);
+    int SendSecurityCode(int fd, tagTK_Encription* record);
+    int CheckIAPVersion(int fd);
+    int ProbeSerialPort(const char* path);
 
     CDeviceObject* m_pDeviceHead = nullptr;
     tagDaemonParam* m_pParam;

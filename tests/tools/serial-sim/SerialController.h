@@ -11,6 +11,7 @@
 #include "PtyPort.h"
 #include "ReplyRules.h"
 #include "Script.h"
+#include "SerialModel.h"
 
 class SerialController {
 public:
@@ -18,11 +19,14 @@ public:
     ~SerialController();
     void Start();  // the receiving thread
     void AddCommands(Script& script);
+    SerialModel& Model() { return m_Model; }
 
 private:
     void Receive();
     void Frame(uint8_t byte);
     void OnFrame(const Bytes& frame);
+    void StreamGarbage();  // while the mode is "garbage"
+    bool Touch(const Words& words, std::string& error);
 
     LineLog& m_Log;
     PtyPort& m_Port;
@@ -32,6 +36,8 @@ private:
     Bytes m_Frame;
     size_t m_FrameLength = 0;  // 0 while the length byte is awaited
     std::thread m_Thread;
+    SerialModel m_Model;
+    std::thread m_GarbageThread;
 };
 
 #endif
