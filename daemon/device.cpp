@@ -26,8 +26,6 @@ constexpr size_t kHidTextRoom = 256;  // longer than any name or address the ker
 // Set once the SIGUSR1 handler is in place: before that the signal would end the process.
 std::atomic<bool> g_StopHandlerInstalled{false};
 
-bool PathExists(const char* path) { return access(path, F_OK) == 0; }
-
 void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 
 }  // namespace
@@ -94,6 +92,8 @@ int CDeviceObject::DevSetup() {
     if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
     if (StopRequested()) return 0;
     DevCleanPortData();
+    DevQueryController();
+    DevSwitchOffRightClick();
     DevRxLoop();
     return 0;
 }
@@ -121,24 +121,6 @@ void CDeviceObject::DevRxLoop() {
             kill(getpid(), SIGUSR2);
         }
     }
-}
-
-// One read of the node. Returns -1 when the node has gone and the thread must end.
-int CDeviceObject::ReceivePortData() {
-    uint8_t data[kPortReadSize];
-    ssize_t count = read(m_Port_fd, data, sizeof(data));
-    if (count <= 0) {
-        if (PathExists(m_DevicePath)) return 0;
-        DBGPRINT(LOG_INIT, "Detect no data in port. Send SIGUSR2 to mainthread do check PNP");
-        return -1;
-    }
-    if (DebugLevel & LOG_DATA) {
-        char text[kPortReadSize * 4 + 1] = {};
-        for (ssize_t i = 0; i < count; ++i) std::snprintf(text + i * 4, 5, "[%02X]", data[i]);
-        DebugPrint(LOG_DATA, " ----------   Recv Data from device   ---------- ");
-        DebugPrint(LOG_DATA, "Read from device %d byte: %s", static_cast<int>(count), text);
-    }
-    return 0;
 }
 
 // Called again by the destructor after the removal check has stopped the thread already.

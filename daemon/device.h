@@ -23,6 +23,8 @@
 #include "deviceShm.h"
 
 class CEventSink;
+class CReceiveSink;
+struct hidraw_report_descriptor;
 typedef struct _XDisplay Display;
 
 constexpr int kDevicePathSize = 64;
@@ -218,13 +220,70 @@ public:
     void CheckBranchOwner();
     bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
                     const char* addrFailure, bool addrFailureIsError);
-    int WriteDataToAppShm(const void* data, int count);
     void PassPointToAP(CDeviceObject* device, tagPointInfo* point);
     tagPacketInfo m_PacketInfo = {};
     tagRingSide m_DaemonToAppRing;
     tagRingSide m_AppToDaemonRing;
     uint64_t m_FrontEndSeenMs = 0;
     uint64_t m_AttachCheckMs = 0;
+
+    // Controller framing, replies, hooks and the command set (devicePort.cpp, deviceHook.cpp,
+    // deviceCmd.cpp).
+    void ParseUSBPacket(uint8_t* data, int count);
+    void ParseRS232Packet(const uint8_t* data, int count);
+    void ParseCmdPacket(const uint8_t* data, int count);
+    int MergeCommandPacket(const uint8_t* data, int count);
+    int CheckSignalHookCmd(int16_t unused, int16_t command, int16_t subCommand);
+    int CheckSelfHookCmd(int16_t unused, int16_t command, int16_t subCommand);
+    void ParsePointPacket(const uint8_t* data, int count);
+    void RegisSigHookCmd(int16_t command, int16_t subCommand);
+    void RegisSelfHookCmd(int16_t command, int16_t subCommand);
+    void UnRegisSigHookCmd(int16_t command, int16_t subCommand);
+    void UnRegisSelfHookCmd(int16_t command, int16_t subCommand);
+    void WrRdPort(const uint8_t* command, int length);
+    int pthread_timedwait(int seconds, int millis);
+    void pthread_signal();
+    void DevGetDescriptorInfo();
+    void ScanDescriptor(const hidraw_report_descriptor& descriptor);  // flags and shifts
+    static int GetResolShift(int position, const hidraw_report_descriptor& descriptor);
+    void DevGetControllerInfo();
+    int GetFWVersion(char* text);
+    int GetModelName(char* text);
+    int GetTypeName(char* text);
+    static int AllocateSeries(const char* model, const char* type);
+    int GetEEPROMData(unsigned char index, unsigned short* word);
+    int GetEEPROM(unsigned short* image);
+    int GetRCLKFormat(unsigned char* reportId, unsigned char* control, unsigned char* count);
+    int SetRCLKFormat(unsigned char reportId, unsigned char control, unsigned char count);
+    int SetFeature();
+    int SetLoopback();
+    int DevGetIAPType();
+    int DisableRCLKFunction();
+    void DevQueryController();       // descriptor scan, IAP query, controller information
+    void DevSwitchOffRightClick();   // set feature or the right-click switch-off
+    // Where the decoder hands contacts and replies: the point pipeline (pipeline.cpp) and the
+    // daemon-to-application ring (deviceShm.cpp).
+    void ProcessCalib(tagPointInfo* point);
+    void ProcessPoint(tagPointInfo* point);
+    int WriteDataToAppShm(const void* data, int count);
+    // Where decoded contacts and unhooked replies go; null: the pipeline and the ring.
+    void SetReceiveSink(CReceiveSink* sink) { m_pReceiveSink = sink; }
+    CReceiveSink* m_pReceiveSink = nullptr;
+
+private:
+    int BuildCommand(const uint8_t* frame, int size);
+    int SelfHookedExchange(const uint8_t* frame, int size, int16_t reply, int16_t subCommand, uint32_t bit,
+                           const char* shortLeave);
+    int GetText(uint8_t command, char* text, const char* name);
+    int TimedWaitLocked(std::unique_lock<std::mutex>& lock, int seconds, int millis);
+    void HandOnCalib(tagPointInfo* point);
+    void HandOnPoint(tagPointInfo* point);
+    void ParseParallelReport(const uint8_t* data, int count);
+    void ParseSeries11Report(const uint8_t* data, int count);
+    void ParseSingleReport(const uint8_t* data, int count);
+    void ParseSerialPoint(const uint8_t* data, int count);
+    void SerialCommandByte(uint8_t byte);
+    int ContactLimit() const;
 
 private:
     bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }

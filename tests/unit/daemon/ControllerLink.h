@@ -1,0 +1,159 @@
+// A device object wired to a packet socket in place of its node: each write of the other end
+// is one read of the device, as with hidraw. A recorder takes what the decoder hands on.
+#ifndef TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
+#define TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DaemonParam.h"
+#include "DebugPrint.h"
+#include "device.h"
+#include "devicePort.h"
+
+using Bytes = std::vector<uint8_t>;
+
+inline std::string Hex(const uint8_t* data, size_t count) {
+    std::string text;
+    char two[4];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02x", data[i]);
+        text += two;
+    }
+    return text;
+}
+inline std::string Hex(const Bytes& data) { return Hex(data.data(), data.size()); }
+
+// A report padded with zeros to its full length.
+inline Bytes Report(Bytes head, size_t size) {
+    head.resize(size, 0);
+    return head;
+}
+
+// "C id x y state" for the calibration step, "P ..." for the pipeline, "A hex" for the ring.
+class Recorder : public CReceiveSink {
+public:
+    void Calib(tagPointInfo* p) override { Add("C", p); }
+    void Point(tagPointInfo* p) override { Add("P", p); }
+    void ToApp(const uint8_t* data, int count) override {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        lines.push_back("A " + Hex(data, static_cast<size_t>(count)));
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        std::vector<std::string> out;
+        out.swap(lines);
+        return out;
+    }
+    std::vector<std::string> lines;
+
+private:
+    void Add(const char* what, tagPointInfo* p) {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        lines.push_back(std::string(what) + " " + std::to_string(p->id) + " " + std::to_string(p->x) + " " +
+                        std::to_string(p->y) + " " + std::to_string(p->state));
+    }
+    std::mutex m_Lock;
+};
+
+// The device object whose own thread has ended (its path does not exist), set up as a USB or
+// serial controller on the socket.
+class ControllerLink {
+public:
+    ControllerLink(uint8_t interface, int32_t baud = 0) {
+        signal(SIGUSR2, SIG_IGN);  // the ended thread asks for a removal check
+        DebugLevel = 0;
+        int sv[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+        controller = sv[1];
+        device = new CDeviceObject("/nonexistent/tovinix-protocol-test", &param, tagDeviceStart{1, baud, 0});
+        while (!device->ThreadEnded()) std::this_thread::yield();
+        device->InitDeviceParam();
+        device->InitDefaults();
+        device->DevInterface = interface;
+        device->m_CmdHeader = interface == kDevInterfaceUSB ? kCmdHeaderUSB : kCmdHeaderRS232;
+        device->m_PortBaudRate = baud;
+        device->m_Port_fd = sv[0];
+        device->SetReceiveSink(&recorder);
+    }
+    ~ControllerLink() {
+        StopAnswering();
+        delete device;  // closes its end
+        close(controller);
+        bytesShift = 0;
+    }
+
+    // The controller sends one report (or serial chunk); the device reads it once.
+    void Feed(const Bytes& data) {
+        ASSERT_EQ(write(controller, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        ASSERT_EQ(device->ReceivePortData(), 0);
+    }
+    void FeedAll(const std::vector<Bytes>& reports) {
+        for (const Bytes& r : reports) Feed(r);
+    }
+
+    // The controller answers every command it receives with what answer() gives (possibly
+    // nothing); each command is recorded in hex.
+    void Answer(std::function<std::vector<Bytes>(const Bytes&)> answer) {
+        m_Run = true;
+        m_Thread = std::thread([this, answer] {
+            while (m_Run) {
+                pollfd p{controller, POLLIN, 0};
+                if (poll(&p, 1, 10) <= 0) continue;
+                uint8_t buf[256];
+                ssize_t n = read(controller, buf, sizeof buf);
+                if (n <= 0) return;
+                Bytes command(buf, buf + n);
+                {
+                    std::lock_guard<std::mutex> hold(m_Lock);
+                    m_Commands.push_back(Hex(command));
+                }
+                for (const Bytes& reply : answer(command)) {
+                    if (write(controller, reply.data(), reply.size()) < 0) return;
+                }
+            }
+        });
+    }
+    void StopAnswering() {
+        m_Run = false;
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+    // The commands received once there are at least n (a write may not be read yet).
+    std::vector<std::string> Commands(size_t n = 0) {
+        for (int i = 0; i < 500 && CommandCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Recorded();
+    }
+    size_t CommandCount() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Commands.size();
+    }
+    std::vector<std::string> Recorded() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Commands;
+    }
+
+    tagDaemonParam param{};
+    Recorder recorder;
+    CDeviceObject* device = nullptr;
+    int controller = -1;
+
+private:
+    std::atomic<bool> m_Run{false};
+    std::thread m_Thread;
+    std::mutex m_Lock;
+    std::vector<std::string> m_Commands;
+};
+
+#endif
