@@ -7,49 +7,8 @@
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "IniWords.h"
 
-namespace {
-
-constexpr size_t kWordSize = 64;  // a word is at most 63 characters; the rest of a longer one is dropped
-
-// The file as a sequence of white-space separated words, with one word of look-ahead so that a
-// key without a value does not swallow the next key.
-class WordReader {
-public:
-    explicit WordReader(FILE* file) : m_File(file) {}
-
-    // The next word into word; false at the end of the file.
-    bool Next(char (&word)[kWordSize]) {
-        if (m_HavePending) {
-            memcpy(word, m_Pending, kWordSize);
-            m_HavePending = false;
-            return true;
-        }
-        int c;
-        do {
-            c = getc(m_File);
-        } while (c != EOF && isspace(c));
-        if (c == EOF) return false;
-        size_t length = 0;
-        for (; c != EOF && !isspace(c); c = getc(m_File)) {
-            if (length < kWordSize - 1) word[length++] = static_cast<char>(c);
-        }
-        word[length] = '\0';
-        return true;
-    }
-
-    void PutBack(const char (&word)[kWordSize]) {
-        memcpy(m_Pending, word, kWordSize);
-        m_HavePending = true;
-    }
-
-private:
-    FILE* m_File;
-    char m_Pending[kWordSize] = {};
-    bool m_HavePending = false;
-};
-
-// A whole word as a number in base; false when it is none or does not fit in 32 bits.
 bool ParseSigned(const char* word, int32_t* value) {
     errno = 0;
     char* end = nullptr;
@@ -59,6 +18,8 @@ bool ParseSigned(const char* word, int32_t* value) {
     return true;
 }
 
+namespace {
+
 bool ParseHex(const char* word, uint32_t* value) {
     if (!isxdigit(static_cast<unsigned char>(word[0]))) return false;
     errno = 0;
@@ -67,16 +28,6 @@ bool ParseHex(const char* word, uint32_t* value) {
     if (*end != '\0' || errno == ERANGE || number > UINT32_MAX) return false;
     *value = static_cast<uint32_t>(number);
     return true;
-}
-
-// The value word after a key; a word that is no value is left for the next key.
-template <typename T, typename Parse>
-bool ReadValue(WordReader* reader, T* value, Parse parse) {
-    char word[kWordSize];
-    if (!reader->Next(word)) return false;
-    if (parse(word, value)) return true;
-    reader->PutBack(word);
-    return false;
 }
 
 void ReadDebugBits(WordReader* reader) {

@@ -206,12 +206,12 @@ void OnSyncData(CDeviceObject* device, tagPacketInfo*) {
     const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_SeriesCode == 0) ||
                                 (device->DevInterface == kDevInterfaceRS232 && device->m_SeriesCode <= 6);
     if (ownCalibration) {
-        // Storage: ConvertEEPROM2CalibInfo(device) goes here.
+        ConvertEEPROM2CalibInfo(device);
         device->m_bCalibValid = 1;
     } else {
         device->m_bCalibValid = 0;
     }
-    // Storage: SaveAllCtrlParam(device) goes here.
+    SaveAllCtrlParam(device);  // logs and skips when the controller has no settings block
 }
 
 void OnSetReportMode(CDeviceObject* device, tagPacketInfo* packet) {
@@ -302,5 +302,7 @@ void OnGetEEPROM(CDeviceObject* device, tagPacketInfo* packet) {
 void OnSyncINIData(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnSyncINIData() is called.");
     SendShortReply(device, apireply::SyncINI, nullptr, 0);
-    // Storage: device->WriteINIfile() goes here (the block rewritten in place, then read back).
+    device->WriteINIfile();
+    // The parameter file keeps some of these settings too and would bring old ones back.
+    RefreshCtrlParam(device);
 }

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint64_t kCleanPortLimitMs = 100;  // a port that keeps talking must not hold up set-up
 constexpr long kCleanPortPauseMs = 5;
+constexpr int32_t kSeriesCalibHighest = 6;  // later series calibrate themselves
 constexpr size_t kHidTextRoom = 256;  // longer than any name or address the kernel keeps
 
 // Set once the SIGUSR1 handler is in place: before that the signal would end the process.
@@ -84,6 +85,7 @@ void CDeviceObject::EndThreadAndAskForCheck() {
 
 int CDeviceObject::DevSetup() {
     if (InitMember() != 0) return 0;
+    DevIniRoutine();
     if (StopRequested()) return 0;
     RegisterSignal();
     if (DevSetMUinput() == -1) return -1;
@@ -92,6 +94,7 @@ int CDeviceObject::DevSetup() {
     if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
     if (StopRequested()) return 0;
     DevCleanPortData();
+    if (m_SeriesCode <= kSeriesCalibHighest && m_IAPType == kIapFirmware) DevGetCalib();
     DevQueryController();
     DevSwitchOffRightClick();
     DevRxLoop();
@@ -256,15 +259,8 @@ void CDeviceObject::InitDefaults() {
     CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
     CopyText(m_ModelName, sizeof(m_ModelName), kUnreachable);
     CopyText(m_FWVersion, sizeof(m_FWVersion), kUnreachable);
-    const uint16_t* corner = eeprom::DefaultCorners;
-    m_CalInfo = tagCalInfo{static_cast<int16_t>(corner[0]), static_cast<int16_t>(corner[1]),
-                           static_cast<int16_t>(corner[2]), static_cast<int16_t>(corner[3]),
-                           static_cast<int16_t>(corner[4]), static_cast<int16_t>(corner[5]),
-                           static_cast<int16_t>(corner[6]), static_cast<int16_t>(corner[7])};
-    m_LinzInfo = tagLinzInfo{};
-    m_LinzInfo.Corner = m_CalInfo;
     m_LinzEnable = 0;
-    EEPROMSetDefault(&m_EEPROM);
+    UseDefaultCalib(this);
 }
 
 void CDeviceObject::CloseDevicePort() {

@@ -13,12 +13,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 
 #include "DaemonParam.h"
 #include "EEPROMImage.h"
 #include "PortFifo.h"
 #include "ShareMem.h"
+#include "storage.h"
 #include "TouchRecords.h"
 #include "deviceShm.h"
 
@@ -211,6 +213,22 @@ public:
 
     uint8_t LastUpdateID = 0;  // contact id last handed to the multi-touch writer
     tagDeviceStart m_Start;
+
+    // Settings-file block, parameter file and calibration source (deviceIni.cpp, storage.cpp).
+    void DevIniRoutine();
+    void IniDevGenerateFile();
+    void IniDevParamPhys(FILE* file);
+    int IniDevParamAddPhys(FILE* file, long place);
+    int IniDevParamAddBlock(int start, int end);
+    bool WriteInDeviceBlock(FILE* file);
+    void IniDevParamRead();
+    void IniDevParamShow();
+    int WriteINIfile();
+    void DevGetCalib();
+    // Where the files are, and what reads the controller's EEPROM: the product's own unless a
+    // test puts others in.
+    const tagStoragePaths* m_pStoragePaths = &kStoragePaths;
+    int (*m_pEEPROMReader)(CDeviceObject* device, unsigned short* image) = nullptr;
 
     // Front-end rings, packet assembly and the orphaned-branch fallback (deviceShm.cpp).
     void DevCreateDeviceShm();
