@@ -94,8 +94,8 @@ int CDeviceObject::DevSetup() {
     if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
     if (StopRequested()) return 0;
     DevCleanPortData();
-    if (m_SeriesCode <= kSeriesCalibHighest && m_IAPType == kIapFirmware) DevGetCalib();
     DevQueryController();
+    if (m_SeriesCode <= kSeriesCalibHighest && m_IAPType == kIapFirmware) DevGetCalib();
     DevSwitchOffRightClick();
     DevRxLoop();
     return 0;
