@@ -245,6 +245,21 @@ public:
     uint64_t m_FrontEndSeenMs = 0;
     uint64_t m_AttachCheckMs = 0;
 
+    // Point pipeline (pipeline.cpp); ProcessCalib and ProcessPoint are declared with the decoder.
+    void DoCalibration(tagPointInfo* point);
+    void AdjustPoint(tagPointInfo* point);
+    void CorrectDirection(int32_t* x, int32_t* y);
+    void CorrectOrientation(int32_t* x, int32_t* y);
+    void ConvertDisplay(int32_t* x, int32_t* y);
+    void TriggerMouseMove(tagPointInfo* point);
+    uint16_t RightClickPoint(tagPointInfo* point);
+    uint16_t HoldPoint(tagPointInfo* point);
+    // The detectors' clock (milliseconds, monotonic); a test sets its own.
+    void SetPipelineClock(uint64_t (*clock)()) { m_pPipelineClock = clock; }
+    uint64_t (*m_pPipelineClock)() = &CDeviceObject::GetTimeInMillis;
+    // The touch beep (beep.cpp; a weak stand-in in pipelineStandIn.cpp until it is in the tree).
+    void SendBeepSound(tagPointInfo* point);
+
     // Controller framing, replies, hooks and the command set (devicePort.cpp, deviceHook.cpp,
     // deviceCmd.cpp).
     void ParseUSBPacket(uint8_t* data, int count);
