@@ -41,6 +41,7 @@ void UsbController::AddCommands(Script& script) {
     script.Add("input", [this](const Words& w, std::string& e) { return Input(w, e); });
     script.Add("feature", [this](const Words& w, std::string& e) { return Feature(w, e); });
     script.Add("on", [this](const Words& w, std::string& e) { return m_Rules.AddFromWords(w, e); });
+    script.Add("controller", [this](const Words& w, std::string& e) { return m_Model.Configure(w, e); });
     script.Add("wait-output", [this](const Words& w, std::string& e) { return m_Outputs.WaitCommand(w, e); });
 }
 
@@ -125,7 +126,7 @@ void UsbController::OnEvent(const std::string& what) { m_Log.Line(what); }
 void UsbController::OnOutput(const Bytes& report, uint8_t) {
     m_Log.Line("output " + ToHex(report));
     std::vector<Bytes> replies;
-    if (m_Rules.Match(report, replies)) Play(replies);
+    if (m_Rules.Match(report, replies) || m_Model.Answer(report, replies)) Play(replies);
     // After the replies: a script that waits for this output finds them sent.
     m_Outputs.Push(report);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "ControllerModel.h"
 #include "HidrawNode.h"
 #include "Inbox.h"
 #include "LineLog.h"
@@ -38,6 +39,7 @@ private:
     HidrawNode m_Node;
     std::string m_NodeName;
     ReplyRules m_Rules;
+    ControllerModel m_Model;
     Inbox m_Outputs;
     std::mutex m_FeatureLock;
     std::map<uint8_t, Bytes> m_Features;
