@@ -48,3 +48,42 @@ expect_events() {  # OUT EXPECTED
     sed -n '/^ready$/,$p' "$1" | sed 1d >"$1.stream"
     expect_lines "$1.stream" "$2" || fail "stream of $1"
 }
+
+# The touch-mode stream of the two-contact sequence of usb.sh and serial.sh (touch at x 500,
+# move to 525, second contact at 1500, both move, both lift) with the y that contact 0 and
+# contact 1 reach the device with; the kernel drops values that repeat.
+two_contact_stream() {
+    echo "EV_ABS ABS_MT_TRACKING_ID 0
+EV_ABS ABS_MT_POSITION_X 500
+EV_ABS ABS_MT_POSITION_Y $1
+EV_ABS ABS_MT_PRESSURE 1
+EV_ABS ABS_X 500
+EV_ABS ABS_Y $1
+EV_KEY BTN_TOUCH 1
+EV_ABS ABS_PRESSURE 1
+SYN_REPORT
+EV_ABS ABS_MT_POSITION_X 525
+EV_ABS ABS_X 525
+SYN_REPORT
+EV_ABS ABS_MT_SLOT 1
+EV_ABS ABS_MT_TRACKING_ID 1
+EV_ABS ABS_MT_POSITION_X 1500
+EV_ABS ABS_MT_POSITION_Y $2
+EV_ABS ABS_MT_PRESSURE 1
+SYN_REPORT
+EV_ABS ABS_MT_SLOT 0
+EV_ABS ABS_MT_POSITION_X 550
+EV_ABS ABS_X 550
+SYN_REPORT
+EV_ABS ABS_MT_TRACKING_ID -1
+EV_ABS ABS_MT_PRESSURE 0
+EV_KEY BTN_TOUCH 0
+EV_ABS ABS_PRESSURE 0
+EV_ABS ABS_MT_SLOT 1
+EV_ABS ABS_MT_POSITION_X 1512
+SYN_REPORT
+EV_ABS ABS_MT_TRACKING_ID -1
+EV_ABS ABS_MT_PRESSURE 0
+SYN_REPORT
+end count"
+}
