@@ -8,6 +8,10 @@ RDESC_POINTER=05010902a10185020901a100050919012901150025017501950181027507950181
 RDESC_VENDOR=0600ff0901a10185037508953f150026ff000901810209019102
 RDESC_235=${RDESC_POINTER}${RDESC_VENDOR}8505090275089502b102c0
 RDESC_23=${RDESC_POINTER}${RDESC_VENDOR}c0
+# Report 1 (logical maximum 2047), then the vendor collection with reports 3, 4 (17 bytes) and
+# 6 (51 bytes): no Generic Desktop page follows 4 and 6, so their shift is -1.
+RDESC_MOUSE=05010902a10185010901a10005091901290115002501750195018102750795018103050109300931150026ff07751095028102c0c0
+RDESC_1346=${RDESC_MOUSE}${RDESC_VENDOR}8504090175089511810285060901750895338102c0
 
 # Every trace bit the protocol logs under.
 write_protocol_ini() {
@@ -38,6 +42,9 @@ plug_controller() {
 
 # The output reports the simulator received, one hex string a line.
 sim_outputs() { awk '$1 == "output" { print $2 }' "$R/sim1.log"; }
+
+# A report of N bytes: HEX and zeros after it.
+pad() { local hex=$1; while [ ${#hex} -lt $(($2 * 2)) ]; do hex+=0; done; printf '%s' "$hex"; }
 
 # expect_outputs LAST EXPECTED...: waits for LAST, then compares the whole list.
 expect_outputs() {
