@@ -21,6 +21,21 @@ bool TakeScriptToolArg(int argc, char** argv, int& i, ScriptToolIo& io) {
     return false;
 }
 
+int TakeScriptToolArgs(int argc, char** argv, const char* usage, ScriptToolIo& io) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!TakeScriptToolArg(argc, argv, i, io)) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+    return -1;
+}
+
 bool OpenScriptToolIo(const char* tool, ScriptToolIo& io, LineLog& log) {
     if (!io.logPath.empty() && !log.OpenFile(io.logPath)) {
         std::fprintf(stderr, "%s: cannot open %s: %s\n", tool, io.logPath.c_str(), std::strerror(errno));

@@ -16,6 +16,9 @@ struct ScriptToolIo {
 
 // True when argv[i] is --log FILE or the script operand; i then points at the last word taken.
 bool TakeScriptToolArg(int argc, char** argv, int& i, ScriptToolIo& io);
+// All of argv through TakeScriptToolArg, with -h/--help printing usage: -1 to go on, else the
+// exit status (0 after the help, 2 after bad usage).
+int TakeScriptToolArgs(int argc, char** argv, const char* usage, ScriptToolIo& io);
 // Opens the log and the script and installs the stop handling; false after saying why.
 bool OpenScriptToolIo(const char* tool, ScriptToolIo& io, LineLog& log);
 // 1 when a command failed; else serves until a stop request and returns 0.

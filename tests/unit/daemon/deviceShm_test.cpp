@@ -1,0 +1,364 @@
+// A controller's rings as a front end sees them: requests written into the application-to-daemon
+// ring, the device's reading passes, and the bytes that come back in the daemon-to-application
+// ring or go to the controller. Hostile ring headers must never make the daemon read or write
+// outside a ring.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DaemonParam.h"
+#include "apitask.h"
+#include "device.h"
+#include "deviceShm.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Hex(const std::string& text) {
+    Bytes out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        while (text[i] == ' ') ++i;
+        out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+tagPortFIFO* AttachByKey(int key) {
+    int id = shmget(key, 0, 0);
+    if (id < 0) return nullptr;
+    void* at = shmat(id, nullptr, 0);
+    return at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<tagPortFIFO*>(at);
+}
+
+// One device object whose thread has ended (no controller), with its rings made and attached
+// a second time by their keys, as a front end does.
+class RingFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
+
+    void SetUp() override {
+        device = std::make_unique<CDeviceObject>("/nonexistent/tovinix-ring-test", &param, tagDeviceStart{1, 0, 0});
+        device->StopReadThread();
+        device->InitDefaults();
+        device->InitDeviceParam();
+        device->DevInterface = kDevInterfaceUSB;
+        device->DevCreateDeviceShm();
+        ASSERT_NE(device->m_DeviceInfo.DeviceD2AKey, 0);
+        EXPECT_EQ(device->m_DeviceInfo.DeviceA2DKey - device->m_DeviceInfo.DeviceD2AKey, kA2DKeyDistance);
+        d2a = AttachByKey(device->m_DeviceInfo.DeviceD2AKey);
+        a2d = AttachByKey(device->m_DeviceInfo.DeviceA2DKey);
+        ASSERT_NE(d2a, nullptr);
+        ASSERT_NE(a2d, nullptr);
+    }
+
+    void TearDown() override {
+        Detach();
+        device.reset();
+    }
+
+    void Detach() {
+        if (d2a) shmdt(d2a);
+        if (a2d) shmdt(a2d);
+        d2a = a2d = nullptr;
+    }
+
+    void Send(const Bytes& bytes) {
+        for (uint8_t b : bytes) {
+            a2d->Data[a2d->WriteIndex] = b;
+            a2d->WriteIndex = (a2d->WriteIndex + 1) % kFifoDataSize;
+        }
+    }
+
+    Bytes Received() {
+        Bytes out;
+        while (d2a->ReadIndex != d2a->WriteIndex) {
+            out.push_back(d2a->Data[d2a->ReadIndex]);
+            d2a->ReadIndex = (d2a->ReadIndex + 1) % kFifoDataSize;
+        }
+        return out;
+    }
+
+    // Reading passes until the ring is empty, then what came back.
+    Bytes Ask(const Bytes& request) {
+        Send(request);
+        for (int pass = 0; pass < 16 && device->ReadDataFromAppShm() != 0; ++pass) {
+        }
+        return Received();
+    }
+
+    tagDaemonParam param{};
+    std::unique_ptr<CDeviceObject> device;
+    tagPortFIFO* d2a = nullptr;
+    tagPortFIFO* a2d = nullptr;
+};
+
+TEST_F(RingFixture, NewRingsHaveTheirHeaderAndTheEntryItsKeys) {
+    for (tagPortFIFO* ring : {d2a, a2d}) {
+        EXPECT_EQ(ring->Size, kFifoDataSize);
+        EXPECT_EQ(ring->ReadIndex, 0);
+        EXPECT_EQ(ring->WriteIndex, 0);
+    }
+    EXPECT_EQ(device->m_DeviceInfo.DeviceD2ASize, kFifoSegmentSize);
+    EXPECT_EQ(device->m_DeviceInfo.DeviceA2DSize, kFifoSegmentSize);
+    EXPECT_STREQ(device->m_DeviceInfo.DevicePath, "/nonexistent/tovinix-ring-test");
+    EXPECT_EQ(device->ReadDataFromAppShm(), 0);  // empty ring
+}
+
+// The rings go with the device; a segment still attached by a front end is only marked.
+TEST_F(RingFixture, ReleaseRemovesBothSegments) {
+    const int d2aKey = device->m_DeviceInfo.DeviceD2AKey, a2dKey = device->m_DeviceInfo.DeviceA2DKey;
+    Detach();
+    device.reset();
+    EXPECT_LT(shmget(d2aKey, 0, 0), 0);
+    EXPECT_LT(shmget(a2dKey, 0, 0), 0);
+}
+
+struct RequestCase {
+    const char* name;
+    std::string request;
+    Bytes reply;
+};
+
+class Requests : public RingFixture, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(Requests, ExactReply) { EXPECT_EQ(Ask(Hex(GetParam().request)), GetParam().reply); }
+
+const uint8_t kBranchLength = sizeof(BranchValue) + 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, Requests,
+    ::testing::Values(
+        RequestCase{"Version", "03020030", Cat({Hex("03160030"), Text("2.2.1506"), Bytes(12, 0)})},
+        RequestCase{"Calibration", "03020032", Hex("03120031 66006600 99076600 66009907 99079907")},
+        RequestCase{"ReportMode", "03020045", Hex("0306003C04000000")},
+        RequestCase{"ScreenNo", "03020046", Hex("0303003D00")},
+        RequestCase{"Edge", "03020036", Hex("03160033 64000000 64000000 64000000 64000000 00000000")},
+        RequestCase{"RightClick", "03020038", Hex("030E0034 01000000 0A000000 DC050000")},
+        RequestCase{"Hold", "0302003B", Hex("030A0035 01000000 0A000000")},
+        RequestCase{"Rect", "0302003F", Hex("03160037 00000000 00000000 FF070000 00000000 FF070000")},
+        RequestCase{"Beep", "03020048", Hex("030E003E 00000000 E8030000 C8000000")},
+        RequestCase{"Branch", "0302003C", Cat({Hex("03"), Bytes{kBranchLength}, Hex("0036"), Bytes(sizeof(BranchValue), 0)})},
+        RequestCase{"FWVersionBeforeAsked", "03020049", Cat({Hex("030D0040"), Text("UNREACHABLE")})},
+        RequestCase{"EEPROMBlock3", "0303004D03", Cat({Hex("03230044 03"), Bytes(30, 0), Hex("4D40")})},
+        RequestCase{"EEPROMBlock4", "0303004D04", Bytes{}},
+        RequestCase{"SetEEPROMBlock4", "0323004C04" + std::string(64, '0'), Bytes{}},
+        RequestCase{"NoHandler", "0302003A", Bytes{}},
+        RequestCase{"OutsideTheSet", "0302004F", Bytes{}},
+        RequestCase{"SerialHeaderEchoed", "0A020046", Hex("0A03003D00")},
+        RequestCase{"LengthZeroThenTwo", "0300020046", Hex("0303003D00")},
+        RequestCase{"ZeroByteInFront", "0003020046", Hex("0303003D00")},
+        RequestCase{"DaemonCommandTooShort", "030100", Bytes{}},
+        RequestCase{"SetCalibTooShort", "031100310102030405060708090A0B0C0D0E0F", Bytes{}},
+        RequestCase{"SetCalibTooLong", "031300310102030405060708090A0B0C0D0E0F1011", Bytes{}},
+        RequestCase{"SetReportMode", "0306004404010000", Hex("0306003C04000000")},
+        RequestCase{"SetReportModeShort", "03050044040100", Bytes{}}),
+    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RingFixture, SetCalibStoresAndAnswersTheRecord) {
+    const Bytes record = Hex("0102030405060708090A0B0C0D0E0F10");
+    EXPECT_EQ(Ask(Cat({Hex("03120031"), record})), Cat({Hex("03120031"), record}));
+    EXPECT_EQ(Ask(Hex("03020032")), Cat({Hex("03120031"), record}));
+    EXPECT_EQ(Ask(Cat({Hex("03110031"), Bytes(record.begin(), record.end() - 1)})), Bytes{});
+    EXPECT_EQ(Ask(Hex("03020032")), Cat({Hex("03120031"), record}));
+}
+
+TEST_F(RingFixture, SetLinzTakesTwoPassesAndSwitchesTheTableOn) {
+    Bytes record(sizeof(tagLinzInfo));
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i);
+    const Bytes request = Cat({Hex("03760033"), record});
+    ASSERT_EQ(request.size(), 120u);
+    Send(request);
+    EXPECT_EQ(device->ReadDataFromAppShm(), 64);
+    EXPECT_EQ(Received(), Bytes{});
+    EXPECT_EQ(device->ReadDataFromAppShm(), 56);
+    EXPECT_EQ(Received(), Cat({Hex("03760032"), record}));
+    EXPECT_EQ(device->m_LinzEnable, 1);
+}
+
+// The branch value has a long's width: the other word size's request is refused.
+TEST_F(RingFixture, BranchRequestOfTheOtherWordSizeIsRefused) {
+    const int other = sizeof(BranchValue) == 8 ? 4 : 8;
+    EXPECT_EQ(Ask(Cat({Bytes{0x03, static_cast<uint8_t>(other + 2), 0x00, 0x3D}, Bytes(other, 1)})), Bytes{});
+    EXPECT_EQ(device->m_BranchValue, kBranchDevices);
+    Bytes value(sizeof(BranchValue), 0);
+    value[0] = 2;
+    EXPECT_EQ(Ask(Cat({Bytes{0x03, kBranchLength, 0x00, 0x3D}, value})), Cat({Bytes{0x03, kBranchLength, 0x00, 0x36}, value}));
+    EXPECT_EQ(device->m_BranchValue, kBranchProcToApp);
+}
+
+TEST_F(RingFixture, SetEEPROMBlockLeavesTheSumWord) {
+    const uint16_t sum = device->m_EEPROM.Word[eeprom::ChecksumWord];
+    Bytes words;
+    for (int i = 0; i < kEEPROMBlockWords; ++i) {
+        words.push_back(static_cast<uint8_t>(i));
+        words.push_back(0x80);
+    }
+    EXPECT_EQ(Ask(Cat({Hex("0323004C00"), words})), Hex("0303004300"));
+    for (int i = 0; i < kEEPROMBlockWords; ++i) EXPECT_EQ(device->m_EEPROM.Word[i], 0x8000 + i) << i;
+    EXPECT_EQ(device->m_EEPROM.Word[eeprom::ChecksumWord], sum);
+    EXPECT_EQ(Ask(Hex("0303004D00")), Cat({Hex("03230044 00"), words}));
+}
+
+TEST_F(RingFixture, TextRepliesStopAt63Characters) {
+    std::memset(device->m_ModelName, 'M', sizeof(device->m_ModelName));  // no terminating zero
+    EXPECT_EQ(Ask(Hex("0302004A")), Cat({Hex("03410041"), Bytes(63, 'M')}));
+}
+
+TEST_F(RingFixture, OnlyTheFirstOfTwoRequestsInOnePassIsAnswered) {
+    EXPECT_EQ(Ask(Hex("03020046 03020045")), Hex("0303003D00"));
+    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+}
+
+TEST_F(RingFixture, RequestSplitOverTwoPassesIsAnsweredOnce) {
+    Send(Hex("0302"));
+    EXPECT_EQ(device->ReadDataFromAppShm(), 2);
+    Send(Hex("0046"));
+    EXPECT_EQ(device->ReadDataFromAppShm(), 2);
+    EXPECT_EQ(device->ReadDataFromAppShm(), 0);
+    EXPECT_EQ(Received(), Hex("0303003D00"));
+}
+
+TEST_F(RingFixture, SeventyBytesTakeTwoPasses) {
+    Send(Bytes(70, 0x55));
+    EXPECT_EQ(device->ReadDataFromAppShm(), 64);
+    EXPECT_EQ(device->ReadDataFromAppShm(), 6);
+    EXPECT_EQ(device->ReadDataFromAppShm(), 0);
+}
+
+// A length byte beyond the buffer is refused and the bytes after it looked at for a header.
+TEST_F(RingFixture, OverlongLengthIsRefused) {
+    EXPECT_EQ(Ask(Cat({Hex("03C8"), Bytes(60, 0x41)})), Bytes{});
+    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+}
+
+TEST_F(RingFixture, ControllerCommandPassesThroughExactly) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    device->m_Port_fd = pipeFds[1];
+    Send(Hex("00 0304 36 01 02 03 000000"));  // zero byte in front, padding behind
+    EXPECT_EQ(device->ReadDataFromAppShm(), 6);
+    uint8_t out[16];
+    EXPECT_EQ(read(pipeFds[0], out, sizeof(out)), 6);
+    EXPECT_EQ(Bytes(out, out + 6), Hex("030436010203"));
+    device->m_Port_fd = -1;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    EXPECT_EQ(Received(), Bytes{});
+}
+
+TEST_F(RingFixture, PassThroughWithoutPortReportsTheFailure) {
+    Send(Hex("03033601 02"));
+    EXPECT_EQ(device->ReadDataFromAppShm(), -1);
+}
+
+struct PointCase {
+    uint8_t interface;
+    tagPointInfo point;
+    const char* packet;
+};
+
+TEST_F(RingFixture, PointPackets) {
+    const PointCase cases[] = {
+        {kDevInterfaceUSB, {0, 1, 1000, 2047, 0}, "0381D007FE0F"},
+        {kDevInterfaceRS232, {3, 0, 0, 1, 0}, "0A8C00000200"},
+        {kDevInterfaceUSB, {19, 1, -1, 5, 0}, "03CDFEFF0A00"},
+    };
+    for (const PointCase& c : cases) {
+        device->DevInterface = c.interface;
+        tagPointInfo point = c.point;
+        device->PassPointToAP(device.get(), &point);
+        EXPECT_EQ(Received(), Hex(c.packet)) << c.packet;
+    }
+}
+
+// Whole packets or nothing: a front end must not read a cut packet as the start of the next.
+TEST_F(RingFixture, FullRingTakesNoPartOfAPacket) {
+    const Bytes filler(509, 0x11);
+    ASSERT_EQ(device->WriteDataToAppShm(filler.data(), static_cast<int>(filler.size())), 509);
+    tagPointInfo point{0, 1, 10, 10, 0};
+    device->PassPointToAP(device.get(), &point);
+    EXPECT_EQ(d2a->WriteIndex, 509);
+    EXPECT_EQ(Ask(Hex("03020032")), filler);  // the reply of 20 bytes did not fit either
+    device->PassPointToAP(device.get(), &point);
+    EXPECT_EQ(Received(), Hex("038114001400"));
+}
+
+struct HostileCase {
+    const char* name;
+    int32_t tagPortFIFO::*field;
+    bool appToDaemon;
+    int32_t value;
+};
+
+class HostileHeaders : public RingFixture, public ::testing::WithParamInterface<HostileCase> {};
+
+// The daemon reads nothing, writes nothing, and answers again once the header is sane.
+TEST_P(HostileHeaders, NothingOutsideTheRingAndRecovery) {
+    const HostileCase& c = GetParam();
+    tagPortFIFO* ring = c.appToDaemon ? a2d : d2a;
+    Send(Hex("03020046"));
+    const int32_t saved = ring->*c.field;
+    ring->*c.field = c.value;
+    const int taken = device->ReadDataFromAppShm();
+    device->ReadDataFromAppShm();
+    if (c.field != &tagPortFIFO::Size) {
+        EXPECT_EQ(taken, c.appToDaemon ? 0 : 4) << "bytes taken from a ring that counts as empty";
+        EXPECT_EQ(d2a->WriteIndex, 0) << "a reply was written into a ring that counts as full";
+    }
+    ring->*c.field = saved;
+    while (device->ReadDataFromAppShm() != 0) {
+    }
+    Received();
+    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileHeaders,
+    ::testing::Values(HostileCase{"A2DWriteTooBig", &tagPortFIFO::WriteIndex, true, 600},
+                      HostileCase{"A2DWriteNegative", &tagPortFIFO::WriteIndex, true, -1},
+                      HostileCase{"A2DWriteAtSize", &tagPortFIFO::WriteIndex, true, kFifoDataSize},
+                      HostileCase{"D2AReadTooBig", &tagPortFIFO::ReadIndex, false, 1 << 30},
+                      HostileCase{"D2AReadNegative", &tagPortFIFO::ReadIndex, false, -512},
+                      HostileCase{"A2DSizeZero", &tagPortFIFO::Size, true, 0},
+                      HostileCase{"D2ASizeHuge", &tagPortFIFO::Size, false, 1 << 30}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// With the size field changed the daemon still wraps at the size it made the ring with.
+TEST_F(RingFixture, RingSizeIsNeverReadBack) {
+    a2d->Size = 0;
+    d2a->Size = 3;
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(Ask(Hex("03020046")), Hex("0303003D00")) << i;
+    EXPECT_EQ(d2a->Size, 3);
+}
+
+// A calibration tool that was killed leaves no one attached: the points go back to the desktop.
+TEST_F(RingFixture, BranchFallsBackWhenNoFrontEndStaysAttached) {
+    Bytes value(sizeof(BranchValue), 0);
+    value[0] = 1;
+    ASSERT_EQ(Ask(Cat({Bytes{0x03, kBranchLength, 0x00, 0x3D}, value})).size(), 4u + sizeof(BranchValue));
+    ASSERT_EQ(device->m_BranchValue, kBranchRawToApp);
+    Detach();
+    const uint64_t limit = CDeviceObject::GetTimeInMillis() + 20000;
+    while (device->m_BranchValue != kBranchDevices && CDeviceObject::GetTimeInMillis() < limit) {
+        device->ReadDataFromAppShm();
+        usleep(1000);
+    }
+    EXPECT_EQ(device->m_BranchValue, kBranchDevices);
+}
+
+}  // namespace
