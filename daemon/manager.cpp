@@ -194,5 +194,10 @@ int CManager::IsDeviceRemoved(CDeviceObject* device) {
         DBGPRINT(LOG_MAIN, "Device thread of [%s] has ended", device->DevicePath());
         return 1;
     }
+    // A serial line has no unplug event: a controller that no longer answers is gone.
+    if (device->DevInterface == kDevInterfaceRS232 && device->SetLoopback() != 0) {
+        DBGPRINT(LOG_MAIN, "RS232 Device [%s] is removed", device->DevicePath());
+        return 1;
+    }
     return 0;
 }
