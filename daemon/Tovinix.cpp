@@ -16,6 +16,7 @@
 #include "MainIni.h"
 #include "PidFile.h"
 #include "manager.h"
+#include "rotation.h"
 
 std::atomic<bool> bDeviceRemoved{false};
 CManager* g_pCManager = nullptr;
@@ -147,6 +148,7 @@ int TovinixMain(int argc, char* argv[]) {
     if (status != kGoOn) return status;
     status = CheckinPIDtoFile();
     if (status != kGoOn) return status;
+    rotation::InitThreads();  // the device threads' display connections
     g_pCManager = new CManager(&param);
     if (g_pCManager->CreateManagerShareMem() != 0) {
         delete g_pCManager;

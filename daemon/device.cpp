@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "beep.h"
 #include "deviceLinux.h"
 #include "manager.h"
 
@@ -57,6 +58,7 @@ CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagD
 CDeviceObject::~CDeviceObject() {
     DBGPRINT(LOG_INIT, " Desconstructor ~CDeviceObject() is called.");
     StopReadThread();
+    DevXClose();
     CloseUInput();
     CloseDevicePort();
     ReleaseDeviceSharedMemory();
@@ -92,6 +94,7 @@ int CDeviceObject::DevSetup() {
     if (DevSetSUinput() == -1) return -1;
     DevCreateDeviceShm();
     if (m_pParam->Manager) m_pParam->Manager->AddDeviceInfoIntoShareMem(this);
+    DevXInit();
     if (StopRequested()) return 0;
     DevCleanPortData();
     DevQueryController();
@@ -115,6 +118,8 @@ void CDeviceObject::DevRxLoop() {
         int ready = select(m_Port_fd + 1, &readable, nullptr, nullptr, &wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready > 0 && FD_ISSET(m_Port_fd, &readable) && ReceivePortData() != 0) return;
+        if (DetectRotation == 1 && m_pDisplay != nullptr) MonitorRotationEvent();
+        beep::FinishConsoleBeep();
         const int fromApp = ReadDataFromAppShm();
         if (DevInterface != kDevInterfaceRS232) continue;
         idlePasses = ready == 0 && fromApp == 0 ? idlePasses + 1 : 0;
@@ -146,6 +151,12 @@ int CDeviceObject::StopReadThread() {
 void CDeviceObject::StopThreadHandler(int) {}
 
 void CDeviceObject::RegisterSignal() {
+    struct sigaction beepAction = {};
+    beepAction.sa_handler = StopBeepHandler;
+    sigemptyset(&beepAction.sa_mask);
+    beepAction.sa_flags = 0;
+    int beepRet = sigaction(SIGALRM, &beepAction, nullptr);
+    DBGPRINT(LOG_MAIN, "Set up SIGALRM to do stop beep. ret=%d", beepRet);
     struct sigaction action = {};
     action.sa_handler = StopThreadHandler;
     sigemptyset(&action.sa_mask);

@@ -107,6 +107,17 @@ public:
 
     const char* DevicePath() const { return m_DevicePath; }
 
+    // Touch beep (beep.cpp) and screen-rotation tracking (rotation.cpp).
+    void PlayBeep(uint8_t devices);
+    void SystemBeep();
+    void AlsaBeep();
+    void DevXInit();
+    void MonitorRotationEvent();
+    void DevXClose();
+    void SetOrientationByRotation();
+    void EndLostDisplay();
+    bool m_bXDisplayLost = false;  // set by Xlib when the connection breaks
+
     // Replies and commands.
     uint8_t m_bReplyArrived = 0;
     uint8_t m_bVendorReport = 0;
