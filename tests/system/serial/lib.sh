@@ -18,15 +18,17 @@ write_serial_ini() {  # NUMS BAUD [Key value...]
     grep -qxF "SerialPath $PORT" /etc/TovinixL.ini || fail "no SerialPath line in the settings file"
 }
 
-# serial_start MODE BAUD: the simulated controller on a pty linked as PORT, fed through a FIFO.
+# serial_start MODE BAUD [LINK LOG]: the simulated controller on a pty linked as PORT (or
+# LINK), fed through a FIFO on descriptor 9 (commands: serial ...).
 serial_start() {
+    local link=${3:-$PORT} log=${4:-$SERIAL_LOG}
     rm -f /tmp/serial.in
     mkfifo /tmp/serial.in
-    serial-sim --mode "$1" --baud "$2" --link $PORT --log "$SERIAL_LOG" </tmp/serial.in &
+    serial-sim --mode "$1" --baud "$2" --link "$link" --log "$log" </tmp/serial.in &
     SERIAL_PID=$!
     exec 9>/tmp/serial.in
     local limit=$((SECONDS + 20))
-    until [ -L $PORT ] && grep -q '^started ' "$SERIAL_LOG" 2>/dev/null; do
+    until [ -L "$link" ] && grep -q '^started ' "$log" 2>/dev/null; do
         [ $SECONDS -lt $limit ] || fail "the serial simulator did not start"
         sleep 0.05
     done
