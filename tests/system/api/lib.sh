@@ -72,3 +72,23 @@ len() { printf '%02x' $(($1 + 2)); }
 daemon_long_bytes() {
     [ "$(od -An -tx1 -j4 -N1 "$B/daemon/Tovinix" | tr -d ' ')" = 02 ] && echo 8 || echo 4
 }
+
+# The set-branch request for VALUE and its reply, in the daemon's word size.
+branch_request() { printf '03%s003d%02x%s' "$(len "$LONG")" "$1" "$(zeros $((LONG - 1)))"; }
+branch_reply() { printf '03%s0036%02x%s' "$(len "$LONG")" "$1" "$(zeros $((LONG - 1)))"; }
+# The point packet of a contact: HEADER ID STATE X Y.
+point_packet() {
+    printf '%02x%02x%02x%02x%02x%02x' "$1" $((0x80 | ($2 << 2) | $3)) $(((2 * $4) & 255)) $(((2 * $4) >> 8)) \
+        $(((2 * $5) & 255)) $(((2 * $5) >> 8))
+}
+
+# Every event of the multi-touch device in the background until stop_events; OUT gets them.
+watch_events() {
+    evread --wait 10000 --count 100000 --timeout 120000 "$MULTI" >"$1" &
+    WATCH_PID=$!
+    wait_line "$1" '^ready$' 15 >/dev/null || fail "no event reader on '$MULTI'"
+}
+stop_events() {
+    kill -TERM "$WATCH_PID" 2>/dev/null
+    wait "$WATCH_PID"
+}
