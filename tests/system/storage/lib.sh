@@ -39,3 +39,47 @@ expect_file() {
     echo "---- $1 ----"; od -c "$1" 2>/dev/null | tail -n 12
     fail "$1 is not as expected"
 }
+
+# ring NAME: runs the ring-client script on standard input (its log in $R/NAME.log) and fails
+# the test when one of its commands failed.
+ring() {
+    ring-client --log "$R/$1.log" - 2>"$R/$1.err" || {
+        cat "$R/$1.err"
+        tail -n 20 "$R/$1.log"
+        fail "ring client script '$1' failed"
+    }
+}
+
+# Little-endian hex of 16-bit words.
+words_hex() { local w; for w in "$@"; do printf '%02x%02x' $((w & 255)) $((w >> 8 & 255)); done; }
+
+# Bytes of a file: unsigned decimal, one a line (FILE OFFSET COUNT).
+file_bytes() { od -An -v -tu1 -j "$2" -N "$3" "$1" | tr -s ' ' '\n' | grep .; }
+file_hex() { od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
+file_number() { od -An -v -tu"$4" -j "$2" -N "$3" "$1" | tr -d ' '; }  # FILE OFFSET COUNT WIDTH
+
+# One controller that answers the daemon's commands, with an EEPROM image that holds no
+# calibration (uses the protocol tests' helpers): SIM N PHYS.
+DEFAULT_CORNERS="102 102 1945 102 102 1945 1945 1945"
+plug_answering() {
+    local corners=$DEFAULT_CORNERS own
+    # shellcheck disable=SC2086
+    own=$(words_hex $corners $(printf '0 %.0s' $(seq 25)) $corners $(printf '0 %.0s' $(seq 22)))
+    sim_start "$1"
+    sim "$1" "feature 5 050000"
+    sim "$1" "controller type=T1 model=M1 version=V1 eeprom=$own"
+    sim_plug "$1" $VENDOR 0x0001 "$KNOWN_NAME" "$2"
+}
+
+# The settings file holds the header first, each of the blocks 0 to N-1 once and the end word
+# last; prints why not.
+ini_invalid() {
+    local text n=$1 i
+    text=$(cat $INI) || { echo "unreadable"; return; }
+    [ "$(head -n 1 <<<"$text")" = "[TovinixL.ini]" ] || { echo "header not first"; return; }
+    [ "$(tr -s ' \t\n' '\n\n\n' <<<"$text" | grep . | tail -n 1)" = "[EndOfFile]" ] || { echo "end word not last"; return; }
+    [ "$(grep -c '^\[EndOfDevice\]$' <<<"$text")" -eq "$n" ] || { echo "not $n block ends"; return; }
+    for i in $(seq 0 $((n - 1))); do
+        [ "$(grep -cxF "[Device_No.$i]" <<<"$text")" -eq 1 ] || { echo "block $i not once"; return; }
+    done
+}
