@@ -30,3 +30,25 @@ wait_tones() {  # COUNT: until the listener has seen COUNT tones in all
         sleep 0.05
     done
 }
+
+# The loopback card's capture side, 2 s into the guest's memory; -v reports the set-up once
+# the capture runs.
+start_capture() {
+    arecord -v -D hw:0,1 -f S16_LE -c 2 -r 44100 --period-size=256 --buffer-size=8192 -t raw -d 2 \
+        /tmp/capture.raw 2>"$R/arecord.err" &
+    RECORDER=$!
+    wait_line "$R/arecord.err" 'Hardware PCM card 0' >/dev/null || fail "arecord did not start"
+}
+# check_capture TEXT: the player's messages (TEXT) tell of one whole beep, and the capture
+# holds it.
+check_capture() {
+    grep -q "Start to play ALSA Beep" <<<"$1" && grep -q "Send ALSA Beep done" <<<"$1" ||
+        fail "no whole beep: $1"
+    grep -q "Error" <<<"$1" && fail "the card refused the beep: $1"
+    local underruns
+    underruns=$(grep -c "SND underrun" <<<"$1")
+    [ "$underruns" -eq "$(grep -c "Buffer Underrun" <<<"$1")" ] || fail "underrun texts differ: $1"
+    wait "$RECORDER" || fail "arecord failed: $(cat "$R/arecord.err")"
+    python3 "$TOVINIX_SRC/tests/system/beep/check_capture.py" /tmp/capture.raw "$underruns" ||
+        fail "wrong capture; the player said: $1"
+}
