@@ -24,7 +24,7 @@ ring_client() {
     }
 }
 
-# A background ring client fed through a FIFO: rc_start NAME, then rc NAME COMMAND..., rc_wait
+# A background ring client fed through a FIFO on descriptor 8: rc_start NAME, then rc NAME COMMAND..., rc_wait
 # NAME TEXT for a line of its log, rc_end NAME (quits it and fails the test on a failed command).
 rc_start() {
     local name=$1
@@ -32,11 +32,11 @@ rc_start() {
     mkfifo "/tmp/rc-$name.in"
     ring-client --log "$R/$name.log" <"/tmp/rc-$name.in" 2>"$R/$name.err" &
     eval "RC_PID_$name=$!"
-    exec 9>"/tmp/rc-$name.in"
+    exec 8>"/tmp/rc-$name.in"
 }
 rc() {
     shift
-    echo "$*" >&9
+    echo "$*" >&8
 }
 rc_wait() {
     local name=$1 text=$2 limit=$((SECONDS + 30)) pid
@@ -50,8 +50,8 @@ rc_wait() {
 rc_end() {
     local name=$1 pid
     pid=$(eval echo "\$RC_PID_$name")
-    echo quit >&9
-    exec 9>&-
+    echo quit >&8
+    exec 8>&-
     wait "$pid" || { cat "$R/$name.err"; fail "ring client '$name' failed"; }
 }
 
