@@ -1,8 +1,9 @@
 # A front end stores an EEPROM image in four blocks and synchronises: the parameter file has its
-# size, table, blocks and checksum; after a restart the image and the calibration come back;
-# one changed byte makes the whole file count as invalid.
-. "$(dirname "$0")/../protocol/lib.sh"
+# size, table, blocks and checksum; a settings rewrite refreshes its settings blocks; after a
+# restart the image and the calibration come back and a touch lands where it did; one changed
+# byte makes the whole file count as invalid.
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../pipeline/lib.sh"  # touch reports, and report 4 in the descriptor
 
 PARAM=/etc/Tovinix0.param
 # Corners, one grid delta (grid point 1: x 3, y 2), the linearization corners, a flag word.
@@ -16,14 +17,18 @@ for w in "${image[@]}"; do sum=$(((sum + w) & 0xFFFF)); done
 image+=($sum)
 hex=$(words_hex "${image[@]}")
 
-# The controller's own EEPROM holds no calibration, so the daemon takes the parameter file's.
-corners="102 102 1945 102 102 1945 1945 1945"
-# shellcheck disable=SC2086
-own=$(words_hex $corners $(printf '0 %.0s' $(seq 25)) $corners $(printf '0 %.0s' $(seq 22)))
+# Where a touch at raw 1000, 1000 reaches the multi-touch device: "X Y".
+touch_lands() {
+    read_events "$MULTI" 9 "$R/touch.out"
+    touch 0 1 1000 1000
+    wait "$READER_PID" || fail "no touch events"
+    touch 0 0 1000 1000
+    awk '$2 == "ABS_X" { x = $3 } $2 == "ABS_Y" { y = $3 } END { print x, y }' "$R/touch.out"
+}
 
 clean_etc
-write_protocol_ini
-plug_controller "$RDESC_235" type=T1 model=M1 version=V1 eeprom=$own
+write_ini 1
+plug_answering 1 usb-sim-1/input0
 start_daemon
 wait_log "Entering DevRxLoop" 1 60
 {
@@ -58,6 +63,21 @@ expect_eq "bounds block" "240000000000000001000000000000000100000000000000" "$(f
 expect_eq "zero word" "0000000000000000" "$(file_hex $PARAM 552 8)"
 want=$(file_bytes $PARAM 32 542 | awk '{ s += $1 } END { print s + 170 }')
 expect_eq "checksum" "$want" "$(file_number $PARAM 16 8 8)"
+calibrated=$(touch_lands)
+[[ "$calibrated" =~ ^[0-9]+\ [0-9]+$ ]] || fail "no touch position: '$calibrated'"
+[ "$calibrated" != "1000 1000" ] || fail "the touch was not calibrated"
+
+# A settings rewrite also writes the hold settings into the parameter file.
+echo "attach
+request 030a0039000000002a000000 030a0035000000002a000000
+request 0302004e 03020045" | ring hold
+limit=$((SECONDS + 20))
+until [ "$(file_hex $PARAM 372 8)" = 000000002a000000 ]; do
+    [ $SECONDS -lt $limit ] || fail "the parameter file keeps the old hold settings"
+    sleep 0.1
+done
+want=$(file_bytes $PARAM 32 542 | awk '{ s += $1 } END { print s + 170 }')
+expect_eq "checksum after the refresh" "$want" "$(file_number $PARAM 16 8 8)"
 cp $PARAM /tmp/saved.param
 
 check_restored() {
@@ -72,6 +92,7 @@ check_restored() {
     } | ring restored
     [ "$(count_log "File checksum is invalid.")" -eq 0 ] || fail "the written file did not pass its checksum"
     cmp -s $PARAM /tmp/saved.param || fail "the parameter file changed over a restart"
+    expect_eq "calibrated touch after a restart" "$calibrated" "$(touch_lands)"
 }
 check_restored
 
@@ -82,6 +103,7 @@ start_daemon
 wait_log "File checksum is invalid." 1 60
 wait_log "Entering DevRxLoop" 1 60
 echo "attach
-request 03020032 03120031$(words_hex $corners)" | ring invalid
+request 03020032 03120031$(words_hex $DEFAULT_CORNERS)" | ring invalid
+[ "$(touch_lands)" != "$calibrated" ] || fail "a refused file still calibrates"
 stop_daemon
-echo "PASS storage paramfile"
+echo "PASS storage paramfile (raw 1000 1000 calibrated to $calibrated)"
