@@ -141,7 +141,7 @@ tagBlockScan ScanBlock(FILE* file, int number, CDeviceObject* apply) {
     return scan;
 }
 
-// The rest of the file after the header word; false when the file has another first word.
+// Reads the first word into word; true when it is the header.
 bool HasHeader(FILE* file, char (&word)[kWordSize]) {
     WordReader reader(file);
     word[0] = '\0';
