@@ -135,6 +135,7 @@ int CDeviceObject::SelfHookedExchange(const uint8_t* frame, int size, int16_t re
         DBGPRINT(bit, "%s", shortLeave);
         return -1;
     }
+    if (StopRequested()) return -1;  // the thread is being stopped: no further exchanges
     RegisSelfHookCmd(reply, subCommand);
     WrRdPort(m_CmdBuf, length);
     UnRegisSelfHookCmd(reply, subCommand);

@@ -21,11 +21,15 @@ constexpr int kSignalChecks = 3;
 constexpr long kSignalPauseMs = 5;
 constexpr int kTimedOut = ETIMEDOUT;
 
-// 1 readable, 0 timed out, -1 error.
+constexpr int kNodeBroken = 2;
+
+// 1 readable, 0 timed out, -1 error, kNodeBroken when the node hung up or failed (no reply can
+// come through it any more).
 int WaitReadable(int fd, int millis) {
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, millis);
     if (ready < 0) return -1;
+    if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) && !(p.revents & POLLIN)) return kNodeBroken;
     return ready > 0 ? 1 : 0;
 }
 
@@ -73,6 +77,7 @@ void CDeviceObject::WrRdPort(const uint8_t* command, int length) {
         }
         if (wait) {
             last = WaitReadable(m_Port_fd, kWrRdWaitMs);
+            if (last == kNodeBroken) return;
             if (last == 1 && ReceivePortData() != 0) return;  // the node has gone
         }
         if (tries < 0 || m_bReplyArrived || StopRequested()) return;
