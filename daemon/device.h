@@ -268,7 +268,7 @@ public:
     // The detectors' clock (milliseconds, monotonic); a test sets its own.
     void SetPipelineClock(uint64_t (*clock)()) { m_pPipelineClock = clock; }
     uint64_t (*m_pPipelineClock)() = &CDeviceObject::GetTimeInMillis;
-    // The touch beep (beep.cpp; a weak stand-in in pipelineStandIn.cpp until it is in the tree).
+    // The touch beep (beep.cpp).
     void SendBeepSound(tagPointInfo* point);
 
     // Controller framing, replies, hooks and the command set (devicePort.cpp, deviceHook.cpp,
