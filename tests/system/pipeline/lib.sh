@@ -1,7 +1,7 @@
 # Shared steps of the pipeline tests: a USB controller with touch report 4, the daemon, and the
 # virtual devices' streams as the event reader gets them.
-. "$(dirname "$0")/../guest/lib.sh"
-. "$(dirname "$0")/../device/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../guest/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../device/lib.sh"
 
 SINGLE="VexiloTouch Virtual Device for Single"
 MULTI="VexiloTouch Virtual Device for Multi"
