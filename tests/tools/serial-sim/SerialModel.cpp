@@ -67,9 +67,8 @@ Bytes SerialModel::ChallengeReply(const Bytes& frame) const {
     tagTK_Encription record{};
     for (int i = 0; i < 4; ++i) record.Challenge[i] = frame[3 + i];
     if (!AnswerChallenge(static_cast<char>(frame[2]), &record)) return {};
-    Bytes reply{kChallengeHeader, kChallengeLength, static_cast<uint8_t>(kChallengeAnswer)};
-    reply.insert(reply.end(), record.Answer, record.Answer + 4);
-    return reply;
+    return Bytes{kChallengeHeader, kChallengeLength, static_cast<uint8_t>(kChallengeAnswer),
+                 record.Answer[0], record.Answer[1], record.Answer[2], record.Answer[3]};
 }
 
 Bytes SerialModel::EEPROMReply(const Bytes& frame) const {
@@ -80,8 +79,11 @@ Bytes SerialModel::EEPROMReply(const Bytes& frame) const {
 
 Bytes SerialModel::TextReply(uint8_t command, const std::string& text) {
     const size_t size = text.size() < kTextMax ? text.size() : kTextMax;
-    Bytes reply{kHeader, static_cast<uint8_t>(size + 1), command};
-    reply.insert(reply.end(), text.begin(), text.begin() + static_cast<long>(size));
+    Bytes reply(3 + size);
+    reply[0] = kHeader;
+    reply[1] = static_cast<uint8_t>(size + 1);
+    reply[2] = command;
+    text.copy(reinterpret_cast<char*>(reply.data() + 3), size);
     return reply;
 }
 

@@ -70,9 +70,7 @@ TEST(SerialChallenge, EveryChallengeAndAnswerIsSevenBit) {
 // ---- reply parser ----
 
 Bytes AnswerFrame(const uint8_t* answer, uint8_t length = 5) {
-    Bytes frame{0x0A, length, '1'};
-    frame.insert(frame.end(), answer, answer + 4);
-    return frame;
+    return Bytes{0x0A, length, '1', answer[0], answer[1], answer[2], answer[3]};
 }
 
 void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
