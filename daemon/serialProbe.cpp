@@ -47,7 +47,9 @@ bool WaitReadable(int fd, int millis) {
 }
 
 // Writes the whole frame in one call; the count written, or -1.
-int WriteFrame(int fd, const uint8_t* frame, int size) { return static_cast<int>(write(fd, frame, static_cast<size_t>(size))); }
+int WriteFrame(int fd, const uint8_t* frame, int size) {
+    return static_cast<int>(write(fd, frame, static_cast<size_t>(size)));
+}
 
 void StartFrame(tagProbeParsing& p, uint8_t header) {
     p.State = kProbeInFrame;

@@ -159,7 +159,9 @@ protected:
         close(m_Pipe[0]);
         close(m_Pipe[1]);
     }
-    void Write(const Bytes& bytes) { ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(m_Pipe[1], bytes.data(), bytes.size())); }
+    void Write(const Bytes& bytes) {
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(m_Pipe[1], bytes.data(), bytes.size()));
+    }
 
     int m_Pipe[2] = {-1, -1};
     std::atomic<bool> m_Stop{false};
