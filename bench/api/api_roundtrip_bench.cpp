@@ -49,7 +49,8 @@ void Put(tagPortFIFO* ring, const std::vector<uint8_t>& bytes) {
 void Take(tagPortFIFO* ring, int count) {
     int pending = 0;
     while (pending < count) {
-        pending = (__atomic_load_n(&ring->WriteIndex, __ATOMIC_ACQUIRE) - ring->ReadIndex + kFifoDataSize) % kFifoDataSize;
+        const int32_t write = __atomic_load_n(&ring->WriteIndex, __ATOMIC_ACQUIRE);
+        pending = (write - ring->ReadIndex + kFifoDataSize) % kFifoDataSize;
         if (pending < count) std::this_thread::yield();
     }
     ring->ReadIndex = (ring->ReadIndex + count) % kFifoDataSize;
@@ -111,6 +112,12 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RequestRoundTrip)->ArgName("request")->Arg(2)->Arg(3)->Iterations(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RequestRoundTrip)
+    ->ArgName("request")
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(500)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

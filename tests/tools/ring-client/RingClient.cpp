@@ -104,8 +104,8 @@ void RingClient::AddCommands(Script& script) {
         }
         const auto deadline = After(static_cast<int>(ms));
         do {
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
-            if (!ReadPacket(left > 0 ? left : 0, got, e)) return false;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (!ReadPacket(left > 0 ? static_cast<int>(left) : 0, got, e)) return false;
         } while (got != want);
         return true;
     });

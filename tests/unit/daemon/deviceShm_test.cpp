@@ -45,6 +45,10 @@ tagPortFIFO* AttachByKey(int key) {
     return at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<tagPortFIFO*>(at);
 }
 
+const tagStoragePaths kNoFiles{"/nonexistent/tovinix-ring-test/TovinixL.ini",
+                               "/nonexistent/tovinix-ring-test/TovinixL.tmp",
+                               "/nonexistent/tovinix-ring-test/Tovinix"};
+
 // One device object whose thread has ended (no controller), with its rings made and attached
 // a second time by their keys, as a front end does.
 class RingFixture : public ::testing::Test {
@@ -57,6 +61,7 @@ protected:
         device->InitDefaults();
         device->InitDeviceParam();
         device->DevInterface = kDevInterfaceUSB;
+        device->m_pStoragePaths = &kNoFiles;  // 'C' and 'N' must not reach the real files
         device->DevCreateDeviceShm();
         ASSERT_NE(device->m_DeviceInfo.DeviceD2AKey, 0);
         EXPECT_EQ(device->m_DeviceInfo.DeviceA2DKey - device->m_DeviceInfo.DeviceD2AKey, kA2DKeyDistance);
@@ -152,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Hold", "0302003B", Hex("030A0035 01000000 0A000000")},
         RequestCase{"Rect", "0302003F", Hex("03160037 00000000 00000000 FF070000 00000000 FF070000")},
         RequestCase{"Beep", "03020048", Hex("030E003E 00000000 E8030000 C8000000")},
-        RequestCase{"Branch", "0302003C", Cat({Hex("03"), Bytes{kBranchLength}, Hex("0036"), Bytes(sizeof(BranchValue), 0)})},
+        RequestCase{"Branch", "0302003C",
+                    Cat({Hex("03"), Bytes{kBranchLength}, Hex("0036"), Bytes(sizeof(BranchValue), 0)})},
         RequestCase{"FWVersionBeforeAsked", "03020049", Cat({Hex("030D0040"), Text("UNREACHABLE")})},
         RequestCase{"EEPROMBlock3", "0303004D03", Cat({Hex("03230044 03"), Bytes(30, 0), Hex("4D40")})},
         RequestCase{"EEPROMBlock4", "0303004D04", Bytes{}},
@@ -197,7 +203,8 @@ TEST_F(RingFixture, BranchRequestOfTheOtherWordSizeIsRefused) {
     EXPECT_EQ(device->m_BranchValue, kBranchDevices);
     Bytes value(sizeof(BranchValue), 0);
     value[0] = 2;
-    EXPECT_EQ(Ask(Cat({Bytes{0x03, kBranchLength, 0x00, 0x3D}, value})), Cat({Bytes{0x03, kBranchLength, 0x00, 0x36}, value}));
+    EXPECT_EQ(Ask(Cat({Bytes{0x03, kBranchLength, 0x00, 0x3D}, value})),
+              Cat({Bytes{0x03, kBranchLength, 0x00, 0x36}, value}));
     EXPECT_EQ(device->m_BranchValue, kBranchProcToApp);
 }
 
@@ -212,6 +219,30 @@ TEST_F(RingFixture, SetEEPROMBlockLeavesTheSumWord) {
     for (int i = 0; i < kEEPROMBlockWords; ++i) EXPECT_EQ(device->m_EEPROM.Word[i], 0x8000 + i) << i;
     EXPECT_EQ(device->m_EEPROM.Word[eeprom::ChecksumWord], sum);
     EXPECT_EQ(Ask(Hex("0303004D00")), Cat({Hex("03230044 00"), words}));
+}
+
+struct SyncCase {
+    uint8_t interface;
+    int32_t series;
+    uint8_t calibValid;
+};
+
+// 'C': the controllers whose calibration the daemon applies itself take it from the image; the
+// others keep their records and get none of the daemon's.
+TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
+    const SyncCase cases[] = {{kDevInterfaceUSB, 0, 1},   {kDevInterfaceUSB, 2, 0},   {kDevInterfaceRS232, 6, 1},
+                              {kDevInterfaceRS232, 7, 0}, {kDevInterfaceRS232, -1, 1}, {kDevInterfaceNone, 0, 0}};
+    for (const SyncCase& c : cases) {
+        device->DevInterface = c.interface;
+        device->m_SeriesCode = c.series;
+        device->m_bCalibValid = c.calibValid ? 0 : 1;
+        device->m_CalInfo = tagCalInfo{1, 2, 3, 4, 5, 6, 7, 8};
+        for (int i = 0; i < eeprom::CalibWords; ++i) device->m_EEPROM.Word[i] = static_cast<uint16_t>(300 + i);
+        EXPECT_EQ(Ask(Hex("03020043")), Hex("0302003B")) << int(c.interface) << " " << c.series;
+        EXPECT_EQ(device->m_bCalibValid, c.calibValid) << int(c.interface) << " " << c.series;
+        EXPECT_EQ(device->m_CalInfo.LLX, c.calibValid ? 300 : 1) << int(c.interface) << " " << c.series;
+        EXPECT_EQ(device->m_CalInfo.URY, c.calibValid ? 307 : 8) << int(c.interface) << " " << c.series;
+    }
 }
 
 TEST_F(RingFixture, TextRepliesStopAt63Characters) {
