@@ -59,7 +59,7 @@ uint16_t CurrentRotation(Display* display) {
 
 bool NextRotation(Display* display, uint16_t* rotation) {
     if (XPending(display) == 0) return false;
-    XEvent event;
+    XEvent event{};  // stays empty when the connection breaks in the read
     XNextEvent(display, &event);
     bool updated = XRRUpdateConfiguration(&event) == 1;
     if (updated) *rotation = CurrentRotation(display);
