@@ -138,16 +138,11 @@ void SetLogPath(const char* programWord) {
 }
 
 void GetKernelVersionFrom(const char* path) {
-    FILE* file = fopen(path, "re");
-    if (!file) {
+    int numbers[3];
+    if (!ReadKernelVersionFile(path, kKernelVersionBytes, numbers)) {
         FRONTLOG(DBG_MAIN, "Open %s failed", path);
         return;
     }
-    char text[kKernelVersionBytes + 1] = {};
-    const size_t got = fread(text, 1, kKernelVersionBytes, file);
-    fclose(file);
-    int numbers[3];
-    ParseKernelVersionText(text, got, numbers);
     Kernel_Major = numbers[0];
     Kernel_Minor = numbers[1];
     Kernel_Release = numbers[2];

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 constexpr size_t kKernelVersionBytes = 20;
@@ -32,6 +33,19 @@ inline void ParseKernelVersionText(const char* text, size_t length, int numbers[
         piece = std::strchr(piece, '.');
         if (piece) ++piece;
     }
+}
+
+// Reads the first `bytes` bytes (at most 64) of the kernel's version file at path and parses them;
+// false, with all three numbers 0, when the file cannot be opened.
+inline bool ReadKernelVersionFile(const char* path, size_t bytes, int numbers[3]) {
+    numbers[0] = numbers[1] = numbers[2] = 0;
+    FILE* file = std::fopen(path, "re");
+    if (!file) return false;
+    char text[64 + 1] = {};
+    const size_t got = std::fread(text, 1, bytes < 64 ? bytes : 64, file);
+    std::fclose(file);
+    ParseKernelVersionText(text, got, numbers);
+    return true;
 }
 
 // Old 2.6 kernels want one zero byte in front of a USB controller command.

@@ -16,16 +16,11 @@ constexpr size_t kVersionBytes = 64;
 
 void GetKernelVersionFrom(const char* path) {
     Kernel_Major = Kernel_Minor = Kernel_Release = 0;
-    FILE* file = fopen(path, "re");
-    if (!file) {
+    int numbers[3];
+    if (!ReadKernelVersionFile(path, kVersionBytes, numbers)) {
         DBGPRINT(LOG_INIT, "Open %s failed", path);
         return;
     }
-    char text[kVersionBytes + 1] = {};
-    size_t got = fread(text, 1, kVersionBytes, file);
-    fclose(file);
-    int numbers[3];
-    ParseKernelVersionText(text, got, numbers);
     Kernel_Major = numbers[0];
     Kernel_Minor = numbers[1];
     Kernel_Release = numbers[2];
