@@ -46,7 +46,7 @@ void SleepMillis(int32_t millis) {
 // The tone could not be timed by the timer: time it on this thread.
 void TimeToneBySleeping(int fd, int32_t lengthMs) {
     ERRPRINT(LOG_BEEP, "Set Timer failed");
-    SleepMillis(lengthMs);
+    SleepMillis(lengthMs < beep::kMaxToneMs ? lengthMs : beep::kMaxToneMs);
     ioctl(fd, KIOCSOUND, 0);
     CloseConsoleHandle();
     DBGPRINT(LOG_BEEP, "Beep finish");
