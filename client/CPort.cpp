@@ -66,6 +66,7 @@ CPort::CPort(DeviceInfoInShareMem entry) {
     m_WaitCount = 0;
     m_bThreadRunning = 0;
     m_bStopThread = false;
+    m_bDropMerge = false;
     m_pNext = nullptr;
     m_DeviceInfo = entry;
     // The entry may come from anywhere: its path is used as a string.
@@ -207,6 +208,7 @@ void* PortRxThreadRoutine(void* arg) {
 }
 
 void CPort::ReceivePass(tagRxState* state) {
+    if (m_bDropMerge.exchange(false)) state->mergeIndex = state->mergeTotal = state->merging = 0;
     for (;;) {
         const int n = ParseInputAndDispatch(state->frame, kPortBufferSize, &state->inFrame,
                                             &state->expectedLength, &state->byteCount);
@@ -324,6 +326,7 @@ int CPort::Transact(const tagRequestSpec& request, int length, const tagReplyTes
         }
         pthread_mutex_lock(&m_Mutex);
         m_SignalCount = 0;
+        m_bDropMerge.store(true);
         const int stored = Write(m_TxBuf, size);
         pthread_mutex_unlock(&m_Mutex);
         copyInRing = stored == size;

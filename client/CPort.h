@@ -154,6 +154,9 @@ public:
     // The reply mailbox (guarded by m_Mutex) and the requesting thread's copy of its reply.
     unsigned char m_ReplySlot[kPortBufferSize];
     unsigned char m_ReplyBuf[kPortBufferSize];
+    // Set by each request attempt: a long text still being merged then belongs to an abandoned
+    // request, and the receive thread drops it rather than take later replies as its pieces.
+    std::atomic<bool> m_bDropMerge;
 
 private:
     int AttachRing(int key, int size, int* shmId, tagPortFIFO** fifo, const char* name);

@@ -16,6 +16,14 @@ bool IsTextQuery(unsigned char command) {
     return std::memchr(kTextQueries, command, sizeof kTextQueries) != nullptr;
 }
 
+// The first report of a controller's long text carries the text's length and up to two of its
+// bytes, so its length byte is 2 + min(length, 2). The daemon's own assembled text replies
+// (length byte = text length + 1) of up to three bytes would otherwise pass for one.
+bool IsFirstTextPiece(const unsigned char* frame) {
+    const int carried = frame[3] < 2 ? frame[3] : 2;
+    return frame[1] == 2 + carried;
+}
+
 void LogFrame(const unsigned char* frame, int length) {
     char line[48 + kPortBufferSize * 4];
     int used = snprintf(line, sizeof line, "<CPort> Enter MergeCommandPacket");
@@ -89,7 +97,7 @@ int CPort::MergeCommandPacket(unsigned char* frame, int* mergeIndex, int* mergeT
     }
     if (frame[0] == kCmdHeaderRS232) return passWhole();
     if (frame[1] > kShortUSBFrame || (frame[1] & kPointStatusBit)) return passWhole();
-    if (IsTextQuery(frame[2])) {
+    if (IsTextQuery(frame[2]) && IsFirstTextPiece(frame)) {
         const int total = frame[3] + 3;
         if (total > kPortBufferSize) {
             FRONTLOG(DBG_COMMAND, "<CPort> Refuse a text of %d bytes", total);

@@ -4,9 +4,8 @@
 //
 // usage: client_e2e LOGFILE
 // The controller is the one the job script plugs in (its texts, EEPROM image and extra reply
-// rules are set there). Prints "ok NAME", "FAIL NAME: ..." or, for a row of a known fault that
-// still fails, "known fault NAME ..." per row, and "touch now" when the touch may be played;
-// exit status 0 when every row passed or failed as its known fault.
+// rules are set there). Prints "ok NAME" or "FAIL NAME: ..." per row, and "touch now" when the
+// touch may be played; exit status 0 when every row passed.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +23,6 @@ namespace {
 const char kVersion[] = "V1.2.3.4567";
 const char kModel[] = "X1";  // short enough to come in one report
 const char kType[] = "PCAP3150";
-
-const char kShortTextFault[] = "short text merged twice";
 
 constexpr int kWaitPointsMs = 20000;  // a bound for a lost packet, not a timing check
 
@@ -75,7 +72,6 @@ struct Row {
     int result;
     std::string output;  // what the call leaves in its outputs, as text
     std::function<int(CPort&, std::string&)> call;
-    const char* knownFault = nullptr;  // set: the row fails until this fault is mended
 };
 
 // A get after a set of the same record: the stored record comes back.
@@ -217,16 +213,10 @@ std::vector<Row> RequestRows() {
              out = Hex(block, 12);
              return result;
          }},
-        // A text of up to three characters: the daemon's assembled reply has a length byte of
-        // at most 4, which the client takes for the first piece of a long text (its byte 3,
-        // the first character, for the total); the daemon's short replies after it are then
-        // absorbed as continuations.
-        [] {
-            Row row = TextRow("model_name", kModel, &CPort::GetModelName);
-            row.knownFault = kShortTextFault;
-            return row;
-        }(),
-        {"after_model_name", 0, "", [](CPort& p, std::string&) { return p.GetScreenNo(); }, kShortTextFault},
+        // A text of up to three characters comes as one assembled reply with a length byte of at
+        // most 4; it must not be taken for the first piece of a long text, nor spoil the next reply.
+        TextRow("model_name", kModel, &CPort::GetModelName),
+        {"after_model_name", 0, "", [](CPort& p, std::string&) { return p.GetScreenNo(); }},
     };
 }
 
@@ -236,14 +226,8 @@ int RunRows(CPort& port, const std::vector<Row>& rows) {
         std::string output;
         const int result = row.call(port, output);
         const bool passed = result == row.result && output == row.output;
-        if (passed && !row.knownFault) {
+        if (passed) {
             std::printf("ok %s\n", row.what);
-        } else if (!passed && row.knownFault) {
-            std::printf("known fault %s (%s): result %d output '%s'\n", row.what, row.knownFault, result,
-                        output.c_str());
-        } else if (passed) {
-            std::printf("FAIL %s: passes now; drop its known fault '%s'\n", row.what, row.knownFault);
-            ++failed;
         } else {
             std::printf("FAIL %s: result %d (want %d) output '%s' (want '%s')\n", row.what, result, row.result,
                         output.c_str(), row.output.c_str());

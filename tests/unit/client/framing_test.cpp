@@ -110,6 +110,32 @@ TEST_F(Framing, LongTextIsAssembledAndHandedOnAfterItsLastPiece) {
     EXPECT_EQ(Bytes(m_port->m_RxBuf, m_port->m_RxBuf + 9), (Bytes{0x03, 0x07, 'E', 'c', '0', 'c', '1', 'c', '2'}));
 }
 
+// The daemon hands on a controller's text already assembled: one to three characters give a
+// length byte of at most 4, the form of a long text's first piece.
+TEST_F(Framing, AssembledShortTextsAreHandedOnWhole) {
+    const Bytes texts[] = {
+        {0x03, 0x02, 'E', 'X'},
+        {0x03, 0x03, 'E', 'X', '1'},
+        {0x03, 0x03, 'F', 0x02, 'Q'},  // a first character of 2 still makes no first piece of 3 bytes
+    };
+    for (const Bytes& text : texts) {
+        Pass(text);
+        EXPECT_EQ(Handed(), text);
+        Pass({0x03, 0x03, 0x00, '=', 0x00});  // the next reply is not taken for a piece
+        EXPECT_EQ(Handed(), (Bytes{0x03, 0x03, 0x00, '=', 0x00}));
+    }
+}
+
+// A long text left incomplete belongs to a request that has given up: the next request's
+// replies are never absorbed as its pieces.
+TEST_F(Framing, NewRequestDropsAnUnfinishedLongText) {
+    Pass({0x03, 0x04, 'E', 0x58, 'X', '1'});
+    EXPECT_EQ(Handed(), Bytes());
+    m_port->m_bDropMerge = true;  // what every request attempt sets before it writes
+    Pass({0x03, 0x03, 0x00, '=', 0x00});
+    EXPECT_EQ(Handed(), (Bytes{0x03, 0x03, 0x00, '=', 0x00}));
+}
+
 TEST_F(Framing, BrokenLongTextIsDroppedWithTheFrameThatBrokeIt) {
     Pass({0x03, 0x04, 'D', 0x06, 'a', 'b'});
     Pass({0x03, 0x03, '3', 0x01, 0x00});  // a controller reply, not a continuation
