@@ -170,6 +170,7 @@ private:
     int ControllerText(const tagRequestSpec& request, char query, char* text, int size);
     int DaemonText(const tagRequestSpec& request, char requestChar, char replyChar, char* text, int size);
     void BeginRequest(const tagRequestSpec& request, unsigned char command, unsigned char byte3);
+    static void TerminateText(char* text, int size);
     int CopyText(int from, int count, char* text, int size);
     void LogLeave(const tagRequestSpec& request, int result);
 

@@ -113,6 +113,11 @@ int CPort::CopyText(int from, int count, char* text, int size) {
     return count;
 }
 
+// A failed text call leaves an empty text, never the caller's unterminated bytes.
+void CPort::TerminateText(char* text, int size) {
+    if (text && size > 0) text[0] = '\0';
+}
+
 int CPort::SetLoopback() {
     BeginRequest(kSetLoopback, 'A', 0);
     const int result = Transact(kSetLoopback, 1, MakeTest({{0, m_CmdHeader}, {1, 1}, {2, 'A'}}));
@@ -124,6 +129,7 @@ int CPort::ControllerText(const tagRequestSpec& request, char query, char* text,
     BeginRequest(request, Byte(query), 0);
     int result = Transact(request, 1, MakeTest({{0, m_CmdHeader}, {2, Byte(query)}}));
     if (result == 0) result = CopyText(3, m_ReplyBuf[kPktLength] - 1, text, size);
+    else TerminateText(text, size);
     LogLeave(request, result);
     return result;
 }
@@ -257,6 +263,7 @@ int CPort::DaemonText(const tagRequestSpec& request, char requestChar, char repl
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     int result = Transact(request, 2, DaemonTest(m_CmdHeader, replyChar, 2));
     if (result == 0) result = CopyText(kAPIPayloadOffset, m_ReplyBuf[kPktLength] - 2, text, size);
+    else TerminateText(text, size);
     LogLeave(request, result);
     return result;
 }

@@ -82,4 +82,12 @@ TEST_F(DaemonGone, RequestsTimeOutAndNothingPilesUp) {
     EXPECT_EQ((ring->WriteIndex - ring->ReadIndex + kFifoDataSize) % kFifoDataSize, 4);  // one copy only
 }
 
+TEST_F(DaemonGone, FailedTextCallLeavesAnEmptyText) {
+    m_double->Kill();
+    char text[16];
+    std::memset(text, 'z', sizeof text);
+    EXPECT_EQ(m_port->GetDaemonFWVersion(text, sizeof text), 110);
+    EXPECT_STREQ(text, "");
+}
+
 }  // namespace
