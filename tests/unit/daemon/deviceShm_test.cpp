@@ -3,6 +3,7 @@
 // ring or go to the controller. Hostile ring headers must never make the daemon read or write
 // outside a ring.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -18,6 +19,11 @@
 #include "deviceShm.h"
 
 namespace {
+
+// Ring keys come from object addresses, which sanitizer builds repeat from one process to the
+// next: each test program takes an IPC namespace of its own, so parallel runs never share a key.
+[[maybe_unused]] const bool g_PrivateIpc =
+    unshare(CLONE_NEWIPC) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWIPC) == 0;
 
 using Bytes = std::vector<uint8_t>;
 
