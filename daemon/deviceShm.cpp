@@ -182,8 +182,21 @@ bool CDeviceObject::CreateRing(int key, int32_t& id, void*& addr, tagRingSide& s
     return true;
 }
 
+// The rings are named by the low 32 bits of the object's address. Key 0 is IPC_PRIVATE, which no
+// front end can find, and a zero key marks a free manager entry: an address whose low half
+// gives 0 for either ring folds its high half in.
+uint32_t RingKeyBase(const void* object) {
+    const uint64_t address = reinterpret_cast<uintptr_t>(object);
+    const uint32_t distance = static_cast<uint32_t>(kA2DKeyDistance);
+    const auto usable = [distance](uint32_t key) { return key != 0 && key + distance != 0; };
+    uint32_t key = static_cast<uint32_t>(address);
+    if (!usable(key)) key ^= static_cast<uint32_t>(address >> 32);
+    if (!usable(key)) key = distance;
+    return key;
+}
+
 void CDeviceObject::DevCreateDeviceShm() {
-    const uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this));
+    const uint32_t low = RingKeyBase(this);
     const int keyD2A = static_cast<int>(low);
     const int keyA2D = static_cast<int>(low + static_cast<uint32_t>(kA2DKeyDistance));
     if (!CreateRing(keyD2A, m_DaemonToAppShmID, m_pDaemonToAppFifo, m_DaemonToAppRing,

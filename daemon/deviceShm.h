@@ -56,4 +56,7 @@ int ParseDataFromAppShm(CDeviceObject* device, char* data, int count);
 // "[%02X]" per byte; out must hold 4 * count + 1 characters.
 void DumpBytes(const uint8_t* data, int count, char* out);
 
+// The base key of an object's rings: the low 32 bits of its address, never 0 for either ring.
+uint32_t RingKeyBase(const void* object);
+
 #endif

@@ -398,4 +398,22 @@ TEST_F(RingFixture, BranchFallsBackWhenNoFrontEndStaysAttached) {
     EXPECT_EQ(device->m_BranchValue, kBranchDevices);
 }
 
+// Key 0 is IPC_PRIVATE and marks a free manager entry: an object address whose low half gives 0
+// for either ring (as sanitizer heaps hand out) folds its high half in.
+TEST(RingKeys, NeverZeroForEitherRing) {
+    const uint32_t distance = static_cast<uint32_t>(kA2DKeyDistance);
+    const auto keyOf = [](uint64_t address) {
+        return RingKeyBase(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)));
+    };
+    EXPECT_EQ(keyOf(0x12345678u), 0x12345678u);  // the low half as it is
+    for (uint32_t low : {0u, 0u - distance}) {
+        const uint32_t key = keyOf(low);
+        EXPECT_NE(key, 0u) << low;
+        EXPECT_NE(key + distance, 0u) << low;
+    }
+    if (sizeof(void*) == 8) {
+        EXPECT_EQ(keyOf(0x7b04ull << 32), 0x7b04u);  // the high half folded in
+    }
+}
+
 }  // namespace
