@@ -4,10 +4,11 @@ sound-card beep, the sawtooth (i mod 64) * 512 - 5000 in both channels, 4 x 256 
 The loopback card moves its data on the kernel's tick (4 ms here), so it cannot keep the
 beep's 512-frame buffer fed: the player meets an underrun after its first 512 frames and
 writes again, and at each stop the card copies up to its next tick, a few frames more of what
-its buffer held, or silence. So with underruns the capture holds the first 512 frames exact
-and then only teeth of the same sawtooth (each frame the next of the one before, or a new
-tooth's start) between stretches of silence, at least 1024 sawtooth frames in all. Exits 1
-when it is not so."""
+its buffer held, or silence; what the card held when it ran dry may be lost, more of it the
+slower the player (a sanitizer build under emulation). So with underruns the capture holds the
+first 512 frames exact and then only teeth of the same sawtooth (each frame the next of the one
+before, or a new tooth's start) between stretches of silence, with sawtooth frames after the
+first 512: the player wrote again after the underrun. Exits 1 when it is not so."""
 import struct
 import sys
 
@@ -35,7 +36,7 @@ def follows(before, after):
 if underruns == 0:
     ok = tone == sawtooth
 else:
-    ok = (tone[:512] == sawtooth[:512] and len([f for f in tone if f != silence]) >= 1024 and
+    ok = (tone[:512] == sawtooth[:512] and len([f for f in tone if f != silence]) > 512 and
           all(follows(a, b) for a, b in zip(tone, tone[1:])))
 if not ok:
     breaks = [i + 1 for i, (a, b) in enumerate(zip(tone, tone[1:])) if not follows(a, b)]

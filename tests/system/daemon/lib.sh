@@ -25,10 +25,11 @@ mkfifo /tmp/.pause 2>/dev/null
 exec {PAUSE_FD}<>/tmp/.pause
 pause() { read -r -t "$1" -u "$PAUSE_FD" _; return 0; }
 
-# Polls a command for up to 20 s; the events come much sooner.
+# Polls a command for up to 60 s (a sanitizer build in a loaded emulated guest is slow); the
+# events come much sooner.
 wait_until() {
     local i
-    for ((i = 0; i < 400; i++)); do
+    for ((i = 0; i < 1200; i++)); do
         "$@" && return 0
         pause 0.05
     done

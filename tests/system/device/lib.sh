@@ -147,6 +147,8 @@ check_ranges() {
 # The manager table as the inspector prints it.
 table_dump() { shm-inspect table; }
 table_entry() { table_dump | grep "^DeviceInfo $1 "; }
+# The index of the entry whose path is PATH (empty when none).
+entry_of() { table_dump | awk -v path="DevicePath \"$1\"" 'index($0, path) { print $2; exit }'; }
 FREE_KEYS="DeviceD2AKey 0x00000000 DeviceD2ASize 0 DeviceA2DKey 0x00000000 DeviceA2DSize 0"
 
 check_fresh_table() {
