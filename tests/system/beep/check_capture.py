@@ -33,11 +33,10 @@ def follows(before, after):
     return after in (sawtooth[0], (before[0] + 512,) * 2) and after in sawtooth[:64]
 
 
-if underruns == 0:
-    ok = tone == sawtooth
-else:
-    ok = (tone[:512] == sawtooth[:512] and len([f for f in tone if f != silence]) > 512 and
-          all(follows(a, b) for a, b in zip(tone, tone[1:])))
+# The card can run dry without the player seeing an underrun (the capture side keeps its own
+# time), so the exact tone is the rule and the torn one the most that may happen.
+ok = tone == sawtooth or (tone[:512] == sawtooth[:512] and len([f for f in tone if f != silence]) > 512 and
+                          all(follows(a, b) for a, b in zip(tone, tone[1:])))
 if not ok:
     breaks = [i + 1 for i, (a, b) in enumerate(zip(tone, tone[1:])) if not follows(a, b)]
     print("not the beep: breaks at %s: %s" % (breaks[:5], [tone[i - 1:i + 2] for i in breaks[:3]]))
