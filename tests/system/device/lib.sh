@@ -144,8 +144,8 @@ check_ranges() {
     done
 }
 
-# The manager table as the inspector prints it.
-table_dump() { shm-inspect table; }
+# The manager table as shm-dump prints it.
+table_dump() { shm-dump table; }
 table_entry() { table_dump | grep "^DeviceInfo $1 "; }
 # The index of the entry whose path is PATH (empty when none).
 entry_of() { table_dump | awk -v path="DevicePath \"$1\"" 'index($0, path) { print $2; exit }'; }

@@ -1,4 +1,4 @@
-// Test fixture for shm-inspect: makes segments with known contents (in the guest's own IPC
+// Test fixture for shm-dump: makes segments with known contents (in the guest's own IPC
 // namespace).
 //   shm_fixture table KEY PID       a manager table with two used entries, one unterminated path
 //   shm_fixture ring KEY R W SIZE HEX   a ring with these indices, HEX stored from index R on

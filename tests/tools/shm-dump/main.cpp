@@ -1,4 +1,4 @@
-// shm-inspect: prints the daemon's manager table or one controller ring from System V shared
+// shm-dump: prints the daemon's manager table or one controller ring from System V shared
 // memory as stable text. Read-only: attaches an existing segment and never creates one.
 #include <cerrno>
 #include <csignal>
@@ -14,8 +14,8 @@
 
 namespace {
 const char kUsage[] =
-    "usage: shm-inspect table [KEY]\n"
-    "       shm-inspect ring KEY\n"
+    "usage: shm-dump table [KEY]\n"
+    "       shm-dump ring KEY\n"
     "Prints the manager table (default key 20111005; 872 bytes) or the ring segment of KEY\n"
     "(524 bytes) as text, one field a line; KEY is decimal or 0x hex, as the table prints it.\n"
     "table: Daemon_Version, DaemonPID, CheckWord, CheckWordMatches yes|no, DaemonAlive yes|no,\n"
