@@ -1,0 +1,703 @@
+// The calibration window: one run on a port, the X window, the event loop and the idle timer.
+#include "calmap.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "FrontDebug.h"
+
+const char* const ColorName[kColorCount] = {
+    "YELLOW", "RED",     "Orange",  "GREEN",   "BLUE",    "PURPLE",  "BROWN",
+    "#006400", "BLACK",  "WHITE",   "PINK",    "GRAY",    "#8B0000", "#FFB6C1",
+    "#FFD700", "#C0C0C0", "#9ACD32", "#FF00FF", "#ADD8E6", "#40C0C0",
+};
+
+namespace {
+
+constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
+constexpr int kGrabTries = 20;       // about 1 s in all
+constexpr int kGrabPauseMs = 50;
+constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
+constexpr char kWatchSignal = 'S';
+constexpr char kWatchEnd = 'E';
+
+// One run at a time owns the process-wide handlers; a nested run leaves them alone.
+std::atomic<CalMap*> g_ActiveScreen{nullptr};
+std::atomic<Display*> g_ActiveDisplay{nullptr};
+std::atomic<int> g_SignalFd{-1};
+volatile sig_atomic_t g_CaughtSignal = 0;
+struct sigaction g_PreviousActions[kSignalCount];
+bool g_SignalsInstalled = false;
+XErrorHandler g_PreviousErrorHandler = nullptr;
+XIOErrorHandler g_PreviousIOHandler = nullptr;
+bool g_XHandlersInstalled = false;
+
+void RunSignalHandler(int signo) {
+    const int saved = errno;
+    g_CaughtSignal = signo;
+    const int fd = g_SignalFd.load();
+    if (fd >= 0) {
+        const char byte = kWatchSignal;
+        ssize_t written = write(fd, &byte, 1);
+        (void)written;
+    }
+    errno = saved;
+}
+
+// Protocol errors on the screen's own connection are logged and ignored (a drawing call that
+// fails must not end the process with the branch value left set); others go where they went.
+int ScreenErrorHandler(Display* display, XErrorEvent* error) {
+    if (display == g_ActiveDisplay.load()) {
+        FRONTLOG(DBG_CALIB, "<CalMap> X error %d on request %d ignored", error->error_code, error->request_code);
+        return 0;
+    }
+    return g_PreviousErrorHandler ? g_PreviousErrorHandler(display, error) : 0;
+}
+
+// The connection is gone and the previous handler will end the process: tell the daemon first.
+int ScreenIOErrorHandler(Display* display) {
+    CalMap* screen = g_ActiveScreen.load();
+    if (screen && display == g_ActiveDisplay.load()) screen->WriteRestorePackets();
+    if (g_PreviousIOHandler) return g_PreviousIOHandler(display);
+    _exit(1);
+}
+
+void InstallXHandlers(CalMap* screen, Display* display) {
+    CalMap* none = nullptr;
+    if (!g_ActiveScreen.compare_exchange_strong(none, screen)) return;
+    g_ActiveDisplay = display;
+    g_PreviousErrorHandler = XSetErrorHandler(ScreenErrorHandler);
+    g_PreviousIOHandler = XSetIOErrorHandler(ScreenIOErrorHandler);
+    g_XHandlersInstalled = true;
+}
+
+void RestoreXHandlers(CalMap* screen) {
+    if (g_ActiveScreen.load() != screen || !g_XHandlersInstalled) return;
+    XSetErrorHandler(g_PreviousErrorHandler);
+    XSetIOErrorHandler(g_PreviousIOHandler);
+    g_XHandlersInstalled = false;
+    g_ActiveDisplay = nullptr;
+    g_ActiveScreen = nullptr;
+}
+
+// Returns the write end's owner: false when another run holds the handlers.
+bool InstallSignalHandlers(int writeFd) {
+    if (g_SignalsInstalled) return false;
+    g_CaughtSignal = 0;
+    g_SignalFd = writeFd;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = RunSignalHandler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kRunSignals[i], nullptr, &g_PreviousActions[i]);
+        // A signal the process ignores (nohup) stays ignored.
+        if (g_PreviousActions[i].sa_handler == SIG_IGN) continue;
+        sigaction(kRunSignals[i], &action, nullptr);
+    }
+    g_SignalsInstalled = true;
+    return true;
+}
+
+// The previous dispositions come back; a signal caught during the run is raised again so that
+// the process does what it would have done, now that the daemon is set back.
+void RestoreSignalHandlers() {
+    if (!g_SignalsInstalled) return;
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kRunSignals[i], &g_PreviousActions[i], nullptr);
+    g_SignalFd = -1;
+    g_SignalsInstalled = false;
+    const int caught = g_CaughtSignal;
+    g_CaughtSignal = 0;
+    if (caught) raise(caught);
+}
+
+}  // namespace
+
+CalMap::CalMap(CPort* port, char const* displayName) {
+    InitMembers();
+    m_pPort = port;
+    m_pDisplayName = displayName;
+    if (port) {
+        const size_t length = strnlen(port->m_DeviceInfo.DevicePath, sizeof m_DevicePath - 1);
+        std::memcpy(m_DevicePath, port->m_DeviceInfo.DevicePath, length);
+    }
+    XInitThreads();
+}
+
+CalMap::CalMap() {
+    InitMembers();
+    m_bOwnPort = 1;
+    XInitThreads();
+}
+
+void CalMap::InitMembers() {
+    m_bOwnPort = 0;
+    std::memset(m_DevicePath, 0, sizeof m_DevicePath);
+    m_pDisplayName = nullptr;
+    m_pPort = nullptr;
+    m_pDisplay = nullptr;
+    m_GC = nullptr;
+    m_pFont = nullptr;
+    m_Window = 0;
+    m_RootWindow = 0;
+    m_Left = m_Right = m_Top = m_Bottom = 0;
+    m_bHookRegistered = 0;
+    std::memset(m_Pixel, 0, sizeof m_Pixel);
+    m_ScreenNo = 0;
+    m_SumX = m_SumY = 0;
+    m_PointCount = 4;
+    m_CurrentPoint = 0;
+    m_bSkipping = 1;
+    m_SampleCount = 0;
+    m_SamplesPerPoint = kDefaultSamples;
+    m_SkipLeft = kDefaultSkip;
+    m_bCompleted = 0;
+    m_bQuit = 0;
+    m_bWindowCreated = 0;
+    m_TimerThread = pthread_t();
+    m_bTimerRunning = 0;
+    m_bTimerStop = 0;
+    m_bTimerStopped = 1;
+    m_IdleTicks = 0;
+    m_bQuitSent = 0;
+    m_bTouching = 0;
+    m_Progress = 0;
+    m_bAbandoned = 0;
+    m_bTimerWanted = 0;
+    m_bTimerJoinable = 0;
+    m_bKeyboardGrabbed = 0;
+    m_Cursor = 0;
+    m_bFormatChanged = 0;
+    m_bFilterChanged = 0;
+    m_bBranchChanged = 0;
+    m_SignalPipe[0] = m_SignalPipe[1] = -1;
+    m_SignalThread = pthread_t();
+    m_bSignalThread = 0;
+}
+
+CalMap::~CalMap() {
+    // A run always joins its threads; a screen deleted without a run has none.
+    if (m_pPort && m_bOwnPort) {
+        FRONTLOG(DBG_CALIB, "<CalMap> Destructor---");
+        delete m_pPort;
+        m_pPort = nullptr;
+    }
+}
+
+void CalMap::Run() {}
+
+int CalMap::OnPoint() { return 1; }
+
+void CalMap::CalCalInfo() {}
+
+void CalMap::SaveCurrentInput(int, int) {}
+
+void CalMap::OnDraw() {
+    if (m_pDisplay) XFlush(m_pDisplay);
+}
+
+void CalMap::UpdateCalibInfo() {
+    FRONTLOG(DBG_CALIB, "<CalMap> SetReport Format to Caled data");
+    SetBranchValue(0);
+}
+
+int CalMap::PixelX(int t) const { return m_Left + t * (m_Right - m_Left) / kScreenScale; }
+
+int CalMap::PixelY(int t) const { return m_Top + t * (m_Bottom - m_Top) / kScreenScale; }
+
+int CalMap::SetBranchValue(unsigned long value) {
+    if (!m_pPort) return -1;
+    unsigned long branch = value;
+    int result = m_pPort->SetBranchInfo(&branch);
+    if (result != 0 && value == 0) {
+        branch = 0;
+        result = m_pPort->SetBranchInfo(&branch);
+        if (result != 0) FRONTERR(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
+    }
+    m_bBranchChanged = value != 0 || result != 0;
+    return result;
+}
+
+// ---- one run -------------------------------------------------------------------------------
+
+int CalMap::DoCalibration(PointCallback callback) {
+    FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration");
+    if (!m_pPort) {
+        FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration --- NULL Port ");
+        return 0;
+    }
+    if (pipe2(m_SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) m_SignalPipe[0] = m_SignalPipe[1] = -1;
+    const bool ownSignals = m_SignalPipe[1] >= 0 && InstallSignalHandlers(m_SignalPipe[1]);
+
+    m_ScreenNo = m_pPort->GetScreenNo();
+    SetReportFormat(1);
+    m_bWindowCreated = static_cast<int16_t>(CreateWindow());
+    bool usable = m_bWindowCreated != 0;
+    if (!usable) {
+        FRONTERR(DBG_CALIB, "<CalMap> Cannot open the display %s", m_pDisplayName ? m_pDisplayName : "(DISPLAY)");
+    } else {
+        if (m_bTimerWanted) StartTimerThread();
+        StartSignalWatch();
+        // A hidden pointer over a window that takes no keys could only be left by the timer.
+        if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
+            FRONTERR(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
+            usable = false;
+        }
+    }
+    if (usable) {
+        RegisterPointHook(callback);
+        EventMessageLoop();
+        UnRegsterPointHook();
+    }
+    // Decided only now: no sample can arrive any more to set it again after an Esc.
+    if (!usable || m_bAbandoned) m_bCompleted = 0;
+    if (m_bWindowCreated) {
+        StopTimerThread();
+        StopSignalWatch();
+    }
+    CalCalInfo();
+    if (m_bCompleted) UpdateCalibInfo();
+    SetReportFormat(0);
+    if (m_bWindowCreated) {
+        DestroyWindow();
+        m_bWindowCreated = 0;
+    }
+    RestoreXHandlers(this);
+    if (ownSignals) RestoreSignalHandlers();
+    for (int& fd : m_SignalPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
+    return 1;
+}
+
+void CalMap::SetReportFormat(unsigned long mode) {
+    if (!m_pPort) return;
+    const int format = mode == 1 ? 0 : (mode == 0 ? 1 : 0);
+    const bool usb = m_pPort->m_DevInterface == kDevInterfaceUSB;
+    const int8_t family = static_cast<int8_t>(m_pPort->m_FamilyCode);
+    FRONTLOG(DBG_CALIB, "<CalMap> SetReport Format to Raw data");
+    SetBranchValue(mode);
+    if (usb && family == 6 && mode == 0) {
+        m_pPort->SetSCAPFilter(0);
+        m_bFilterChanged = 0;
+    }
+    if (usb && family > 1) {
+        m_pPort->SetFormat(format);
+        m_bFormatChanged = format == 0;
+    }
+    if (usb && family == 6 && mode == 1) {
+        m_pPort->SetSCAPFilter(1);
+        m_bFilterChanged = 1;
+    }
+}
+
+void CalMap::WriteRestorePackets() {
+    if (!m_pPort || !m_pPort->m_pUser2DaemonFifo) return;
+    const bool branch = m_bBranchChanged.exchange(0) != 0;
+    const bool filter = m_bFilterChanged.exchange(0) != 0;
+    const bool format = m_bFormatChanged.exchange(0) != 0;
+    const unsigned char header = m_pPort->m_CmdHeader;
+    auto send = [this](unsigned char* bytes, int size) {
+        m_pPort->Write(bytes, size);
+        // The daemon drops what follows a packet in the same read: let it take this one first.
+        for (int i = 0; i < kDrainPolls && !IsFifoEmpty(m_pPort->m_pUser2DaemonFifo); ++i) BusyWait(1);
+    };
+    unsigned char packet[kPortBufferSize];
+    if (branch) {
+        std::memset(packet, 0, sizeof packet);
+        packet[kPktHeader] = header;
+        packet[kPktLength] = static_cast<unsigned char>(sizeof(unsigned long) + 2);
+        packet[kPktCommand] = kAPICmdDaemon;
+        packet[kPktChar] = static_cast<unsigned char>(apicmd::SetBranch);
+        send(packet, static_cast<int>(sizeof(unsigned long)) + 4);
+    }
+    // Controller commands as a USB port writes them: byteShift zeros, then 6 bytes.
+    auto controller = [&](unsigned char command, unsigned char a, unsigned char b, unsigned char length) {
+        std::memset(packet, 0, sizeof packet);
+        unsigned char* at = packet + byteShift;
+        at[0] = header;
+        at[1] = length;
+        at[2] = command;
+        at[3] = a;
+        at[4] = b;
+        send(packet, 6 + byteShift);
+    };
+    if (filter) controller('6', 0x0E, 0, 3);
+    if (format) controller('4', 1, 0, 2);
+    FRONTLOG(DBG_CALIB, "<CalMap> X connection lost: the daemon was set back");
+}
+
+// ---- the window --------------------------------------------------------------------------
+
+int CalMap::CreateWindow() {
+    m_pDisplay = XOpenDisplay(m_pDisplayName);
+    if (!m_pDisplay) return 0;
+    InstallXHandlers(this, m_pDisplay);
+    CDisplayLock lock(m_pDisplay);
+    m_ScreenNo = DefaultScreen(m_pDisplay);
+    m_RootWindow = RootWindow(m_pDisplay, m_ScreenNo);
+    CalcRect();
+    m_Cursor = CreateEmptyCursor();
+
+    XSetWindowAttributes attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    attributes.background_pixel = BlackPixel(m_pDisplay, m_ScreenNo);
+    attributes.override_redirect = True;
+    attributes.cursor = m_Cursor;
+    attributes.event_mask = kScreenEventMask;
+    m_Window = XCreateWindow(m_pDisplay, m_RootWindow, 0, 0, static_cast<unsigned>(m_Right - m_Left),
+                             static_cast<unsigned>(m_Bottom - m_Top), 0, CopyFromParent, InputOutput,
+                             CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask,
+                             &attributes);
+    XMapWindow(m_pDisplay, m_Window);
+    m_bKeyboardGrabbed = GrabKeyboard();
+    LoadFont();
+    CreateGC();
+    SetFont();
+    AllocateColor();
+    XSetWindowBackground(m_pDisplay, m_Window, m_Pixel[kColorBackground]);
+    XClearWindow(m_pDisplay, m_Window);
+    XFlush(m_pDisplay);
+    return 1;
+}
+
+// The grab fails while another client holds the keyboard or before the window is viewable.
+int CalMap::GrabKeyboard() {
+    for (int attempt = 0; attempt < kGrabTries; ++attempt) {
+        if (XGrabKeyboard(m_pDisplay, m_Window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess) {
+            return 1;
+        }
+        XUnlockDisplay(m_pDisplay);
+        BusyWait(kGrabPauseMs);
+        XLockDisplay(m_pDisplay);
+    }
+    FRONTERR(DBG_CALIB, "<CalMap> Keyboard grab failed");
+    return 0;
+}
+
+void CalMap::CalcRect() {
+    m_Left = 0;
+    m_Top = 0;
+    m_Right = DisplayWidth(m_pDisplay, m_ScreenNo);
+    m_Bottom = DisplayHeight(m_pDisplay, m_ScreenNo);
+}
+
+Cursor CalMap::CreateEmptyCursor() {
+    static const char zero = 0;
+    Pixmap source = XCreateBitmapFromData(m_pDisplay, m_RootWindow, &zero, 1, 1);
+    Pixmap mask = XCreateBitmapFromData(m_pDisplay, m_RootWindow, &zero, 1, 1);
+    XColor black;
+    std::memset(&black, 0, sizeof black);
+    Cursor cursor = XCreatePixmapCursor(m_pDisplay, source, mask, &black, &black, 0, 0);
+    XFreePixmap(m_pDisplay, source);
+    XFreePixmap(m_pDisplay, mask);
+    return cursor;
+}
+
+void CalMap::LoadFont() { m_pFont = XLoadQueryFont(m_pDisplay, "12x24"); }
+
+void CalMap::SetFont() {
+    if (m_pFont) XSetFont(m_pDisplay, m_GC, m_pFont->fid);
+}
+
+void CalMap::CreateGC() {
+    m_GC = XCreateGC(m_pDisplay, m_Window, 0, nullptr);
+    XSetLineAttributes(m_pDisplay, m_GC, 5, LineSolid, CapRound, JoinRound);
+}
+
+void CalMap::AllocateColor() {
+    Colormap colormap = DefaultColormap(m_pDisplay, m_ScreenNo);
+    for (int i = 0; i < kColorCount; ++i) {
+        XColor color;
+        std::memset(&color, 0, sizeof color);
+        if (XParseColor(m_pDisplay, colormap, ColorName[i], &color) && XAllocColor(m_pDisplay, colormap, &color)) {
+            m_Pixel[i] = color.pixel;
+            continue;
+        }
+        m_Pixel[i] = i == kColorWhite ? WhitePixel(m_pDisplay, m_ScreenNo) : BlackPixel(m_pDisplay, m_ScreenNo);
+        FRONTLOG(DBG_CALIB, "<CalMap> Colour %s not allocated", ColorName[i]);
+    }
+}
+
+void CalMap::UnLoadFont() {
+    if (!m_pFont) return;
+    XFreeFont(m_pDisplay, m_pFont);
+    m_pFont = nullptr;
+}
+
+void CalMap::DestroyWindow() {
+    if (!m_pDisplay) return;
+    {
+        CDisplayLock lock(m_pDisplay);
+        UnLoadFont();
+        XUngrabKeyboard(m_pDisplay, CurrentTime);
+        if (m_GC) XFreeGC(m_pDisplay, m_GC);
+        m_GC = nullptr;
+    }
+    XCloseDisplay(m_pDisplay);
+    m_pDisplay = nullptr;
+    m_bKeyboardGrabbed = 0;
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+void CalMap::DrawCross(int x, int y, int r, unsigned long pixel, int width) {
+    if (!m_pDisplay) return;
+    CDisplayLock lock(m_pDisplay);
+    XSetForeground(m_pDisplay, m_GC, pixel);
+    XSetLineAttributes(m_pDisplay, m_GC, static_cast<unsigned>(width), LineSolid, CapRound, JoinRound);
+    XDrawLine(m_pDisplay, m_Window, m_GC, x - r, y, x + r, y);
+    XDrawLine(m_pDisplay, m_Window, m_GC, x, y - r, x, y + r);
+    XDrawArc(m_pDisplay, m_Window, m_GC, x - r, y - r, static_cast<unsigned>(2 * r), static_cast<unsigned>(2 * r), 0,
+             360 * 64);
+}
+
+void CalMap::DrawProgress(int x, int y, int r, unsigned long pixel, int n) {
+    const int extent = (n + 1) * 360 / kProgressFull;
+    if (!m_pDisplay) return;
+    CDisplayLock lock(m_pDisplay);
+    XSetForeground(m_pDisplay, m_GC, pixel);
+    XFillArc(m_pDisplay, m_Window, m_GC, x - r, y - r, static_cast<unsigned>(2 * r), static_cast<unsigned>(2 * r),
+             90 * 64, extent * 64);
+    XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorWhite]);
+    XFillArc(m_pDisplay, m_Window, m_GC, x - 4, y - 4, 8, 8, 90 * 64, extent * 64);
+}
+
+void CalMap::UpdateTimer(int w, int h) {
+    if (!m_pDisplay) return;
+    const int b = m_IdleTicks * w / kIdleTicksToQuit;
+    CDisplayLock lock(m_pDisplay);
+    XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorBackground]);
+    XDrawLine(m_pDisplay, m_Window, m_GC, 0, h - 1, b, h - 1);
+    XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorRed]);
+    XDrawLine(m_pDisplay, m_Window, m_GC, b, h - 1, w, h - 1);
+}
+
+void CalMap::SendQuitEvent() {
+    if (!m_pDisplay) return;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xkey.type = KeyPress;
+    event.xkey.display = m_pDisplay;
+    event.xkey.window = m_Window;
+    event.xkey.root = m_RootWindow;
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = 1;
+    event.xkey.x_root = event.xkey.y_root = 1;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = kQuitKeycode;
+    CDisplayLock lock(m_pDisplay);
+    XSendEvent(m_pDisplay, m_Window, False, KeyPressMask, &event);
+}
+
+void CalMap::SendExposeEvent() {
+    if (!m_pDisplay) return;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xexpose.type = Expose;
+    event.xexpose.display = m_pDisplay;
+    event.xexpose.window = m_Window;
+    event.xexpose.count = 0;
+    CDisplayLock lock(m_pDisplay);
+    XSendEvent(m_pDisplay, m_Window, False, ExposureMask, &event);
+}
+
+// ---- the event loop ------------------------------------------------------------------------
+
+void CalMap::EventMessageLoop() {
+    FRONTLOG(DBG_CALIB, "<CalMap> Begin Event Message Loop");
+    while (!m_bQuit && m_pPort && m_pDisplay) {
+        XEvent event;
+        XNextEvent(m_pDisplay, &event);
+        FRONTLOG(DBG_CALIB, "<CalMap>  Get an event");
+        switch (event.type) {
+        case KeyPress:
+            HandleKeyPress(&event.xkey);
+            break;
+        case ButtonPress:
+            FRONTLOG(DBG_CALIB, "<CalMap> Button Press: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
+                     event.xbutton.y_root, event.xbutton.state);
+            break;
+        case ButtonRelease:
+            FRONTLOG(DBG_CALIB, "<CalMap> Button Release: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
+                     event.xbutton.y_root, event.xbutton.state);
+            break;
+        case MotionNotify:
+            FRONTLOG(DBG_CALIB, "<CalMap> Motion: x= %d, y= %d, state = 0x%X", event.xmotion.x_root,
+                     event.xmotion.y_root, event.xmotion.state);
+            break;
+        case Expose:
+            OnDraw();
+            break;
+        default:
+            FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
+            break;
+        }
+    }
+}
+
+void CalMap::HandleKeyPress(XKeyEvent* key) {
+    if (key->keycode == kQuitKeycode) {
+        m_bQuit = 1;
+        OnDraw();
+        return;
+    }
+    KeySym symbol;
+    {
+        CDisplayLock lock(m_pDisplay);
+        symbol = XLookupKeysym(key, 0);
+    }
+    if (symbol == XK_Escape) {
+        m_bAbandoned = 1;
+        m_bQuit = 1;
+        m_bCompleted = 0;
+    }
+}
+
+// ---- the point hook ------------------------------------------------------------------------
+
+void CalMap::RegisterPointHook(PointCallback callback) {
+    if (!m_pPort) return;
+    FRONTLOG(DBG_CALIB, "<CalMap> Register Point Callback Routine");
+    if (m_bHookRegistered) m_pPort->UnRegisterHookCallBack();
+    m_bHookRegistered = m_pPort->RegisterHookCallBack(this, callback);
+}
+
+void CalMap::UnRegsterPointHook() {
+    if (!m_bHookRegistered || !m_pPort) return;
+    FRONTLOG(DBG_CALIB, "<CalMap> UnRegister Point Callback Routine");
+    m_pPort->UnRegisterHookCallBack();
+    m_bHookRegistered = 0;
+}
+
+// ---- the idle timer ------------------------------------------------------------------------
+
+int CalMap::StartTimerThread() {
+    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread");
+    if (m_bTimerRunning) {
+        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread has been created before");
+        return 0;
+    }
+    if (!m_bWindowCreated) {
+        // Counting before the window exists would end a run whose start waited on the daemon.
+        m_bTimerWanted = 1;
+        return 1;
+    }
+    m_bTimerStop = 0;
+    m_bTimerStopped = 0;
+    if (pthread_create(&m_TimerThread, nullptr, TimerThreadRoutine, this) != 0) {
+        m_bTimerStopped = 1;
+        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Fail");
+        return 0;
+    }
+    m_bTimerJoinable = 1;
+    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Ok");
+    m_bTimerRunning = 1;
+    return 1;
+}
+
+int CalMap::StopTimerThread() {
+    FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread");
+    m_bTimerWanted = 0;
+    if (!m_bTimerJoinable) {
+        FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread has been canceled before");
+        return 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_TimerMutex);
+        m_bTimerStop = 1;
+    }
+    m_TimerCv.notify_all();
+    pthread_join(m_TimerThread, nullptr);
+    m_bTimerJoinable = 0;
+    m_bTimerRunning = 0;
+    FRONTLOG(DBG_CALIB, "<CalMap> Thread Canceled");
+    return 1;
+}
+
+void* CalMap::TimerThreadRoutine(void* arg) {
+    CalMap* screen = static_cast<CalMap*>(arg);
+    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is running");
+    std::unique_lock<std::mutex> lock(screen->m_TimerMutex);
+    while (!screen->m_bTimerStop) {
+        if (screen->m_TimerCv.wait_for(lock, std::chrono::seconds(1), [screen] { return screen->m_bTimerStop != 0; })) {
+            break;
+        }
+        lock.unlock();
+        screen->TimerTick();
+        lock.lock();
+    }
+    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is not running");
+    screen->m_bTimerRunning = 0;
+    screen->m_bTimerStop = 0;
+    screen->m_bTimerStopped = 1;
+    return nullptr;
+}
+
+void CalMap::TimerTick() {
+    if (m_bCompleted || m_bQuitSent || m_bTouching || !m_bWindowCreated) return;
+    const int ticks = ++m_IdleTicks;
+    if (ticks < kIdleTicksToQuit) {
+        CDisplayLock lock(m_pDisplay);
+        SendExposeEvent();
+        XFlush(m_pDisplay);
+        FRONTLOG(DBG_CALIB, "<Timer>  Send EXPOSE event: count %d", ticks);
+        return;
+    }
+    {
+        CDisplayLock lock(m_pDisplay);
+        SendQuitEvent();
+        XFlush(m_pDisplay);
+    }
+    m_bQuitSent = 1;
+    FRONTLOG(DBG_CALIB, "<Timer> Send QUIT event: count %d", ticks);
+}
+
+// ---- signals during a run --------------------------------------------------------------------
+
+void CalMap::StartSignalWatch() {
+    if (m_SignalPipe[0] < 0) return;
+    // The read end blocks in the watcher; the write end stays non-blocking for the handler.
+    const int flags = fcntl(m_SignalPipe[0], F_GETFL);
+    fcntl(m_SignalPipe[0], F_SETFL, flags & ~O_NONBLOCK);
+    m_bSignalThread = pthread_create(&m_SignalThread, nullptr, SignalWatchRoutine, this) == 0;
+}
+
+void CalMap::StopSignalWatch() {
+    if (!m_bSignalThread) return;
+    const char byte = kWatchEnd;
+    while (write(m_SignalPipe[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    pthread_join(m_SignalThread, nullptr);
+    m_bSignalThread = 0;
+}
+
+// A signal ends the run the way Esc does, so that the normal path sets the daemon back.
+void* CalMap::SignalWatchRoutine(void* arg) {
+    CalMap* screen = static_cast<CalMap*>(arg);
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = read(screen->m_SignalPipe[0], &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || byte == kWatchEnd) break;
+        FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", static_cast<int>(g_CaughtSignal));
+        screen->m_bAbandoned = 1;
+        screen->m_bCompleted = 0;
+        CDisplayLock lock(screen->m_pDisplay);
+        screen->SendQuitEvent();
+        XFlush(screen->m_pDisplay);
+    }
+    return nullptr;
+}
