@@ -25,8 +25,8 @@ Start-up options
                     does not read standard output for long otherwise fills the pipe
 
 Control: one command per line on standard input; each is acknowledged with "ok" on standard
-output, or answered with "error <line>" when it cannot be done. Lines that a command prints
-(dump, add) come before its "ok".
+output, or answered with "error <line> (<reason>)" when it cannot be done. Lines that a
+command prints (dump, add) come before its "ok".
 
 Entries. A command that acts on an entry addresses the entry of --entry (the first entry)
 unless the line starts with "@I " (I = 0 to 9): "@3 text dtype PCAP" sets entry 3's daemon
@@ -396,7 +396,7 @@ class Matcher:
 
 
 class Touch:
-    """A queued touch sequence: (due time, packet maker) steps, played in order."""
+    """A queued touch sequence: its steps, played in order, and what became of them."""
 
     def __init__(self, steps):
         self.steps = steps  # list of ("point", id, state, x, y, pace) or ("pause", ms)
@@ -417,7 +417,11 @@ class Controller:
         self.header = 0x0A if interface == 1 else 0x03
         self.d2a_key, self.a2d_key = d2a_key, a2d_key
         self.d2a_segment = Segment(d2a_key, 524, Ring)
-        self.a2d_segment = Segment(a2d_key, 524, Ring)
+        try:
+            self.a2d_segment = Segment(a2d_key, 524, Ring)
+        except OSError:
+            self.d2a_segment.remove()
+            raise
         self.d2a, self.a2d = self.d2a_segment.view, self.a2d_segment.view
         for ring in (self.d2a, self.a2d):
             ring.size = RING_DATA
@@ -724,8 +728,9 @@ class Controller:
             char = char[0] if char else None
         self.requests.append(packet)
         shown = "-" if char is None else chr(char) if 0x21 <= char <= 0x7E else "0x%02x" % char
-        self.double.log("req %.6f %d %s %s %s %s" % (time.monotonic(), self.index, "c" if controller else "d",
-                                                     shown, outcome, hexline(payload)))
+        line = "req %.6f %d %s %s %s %s" % (time.monotonic(), self.index, "c" if controller else "d", shown, outcome,
+                                           hexline(payload))
+        self.double.log(line.rstrip())
 
     def count_requests(self, matcher):
         return sum(1 for packet in self.requests if matcher.matches(packet))
@@ -964,10 +969,10 @@ class Double:
                 return key
 
     def add(self, index, path, interface, key, texts, series):
+        controller = Controller(self, index, path, interface, key, key + self.key_distance, texts, series)
         replaced = self.controllers.pop(index, None)
         if replaced:
             replaced.remove()
-        controller = Controller(self, index, path, interface, key, key + self.key_distance, texts, series)
         self.controllers[index] = controller
         entry = self.table.entries[index]
         ctypes.memset(ctypes.addressof(entry), 0, 64)

@@ -91,7 +91,9 @@ protected:
         std::vector<std::string> found;
         for (const std::string& line : m_log) {
             const size_t at = line.find(kind);
-            if (at != std::string::npos) found.push_back(line.substr(at + kind.size(), line.find(' ', at + kind.size()) - at - kind.size() + 3));
+            if (at == std::string::npos) continue;
+            const size_t outcome = at + kind.size();
+            found.push_back(line.substr(outcome, line.find(' ', outcome) - outcome + 3));
         }
         return found;
     }
@@ -140,8 +142,11 @@ std::vector<int> Decode(const Bytes& packet) {
 class DoubleTouch : public WithDouble {
 protected:
     std::vector<std::vector<int>> Play(const std::string& sequence, int expected) {
-        received.count = 0;
-        received.packets.clear();
+        {
+            std::lock_guard<std::mutex> hold(received.lock);
+            received.count = 0;
+            received.packets.clear();
+        }
         EXPECT_TRUE(Send(sequence));
         m_done = m_double->WaitFor("done touch", seconds(10));
         const auto until = std::chrono::steady_clock::now() + seconds(10);
