@@ -5,9 +5,11 @@ shows, whole, with the transcript of a case file.
 A case file holds setup lines, then the run and its steps, then "==== transcript" and the
 exact text the terminal shows (typed answers echoed, line ends as "\\n"):
 
-  double: ARGS          start the daemon double with these arguments ("double: none": none)
+  double: ARGS          start the daemon double with these arguments, quoted as in a shell
+                        ("double: none": no daemon at all)
   segment: SIZE         make a segment of SIZE bytes at the manager key first
-  control: LINE         a control line for the double (before the run, or between steps)
+  control: LINE         a control line for the double: before the run, or once the next
+                        prompt is shown (before it is answered)
   run: WORDS            Pivane's arguments (its own path is "Pivane")
   answer: TEXT          wait for the next "Option: " prompt, then type TEXT and Enter
   eof                   wait for the next prompt, then end the input (Ctrl-D)
@@ -23,6 +25,7 @@ import os
 import pty
 import queue
 import select
+import shlex
 import subprocess
 import sys
 import threading
@@ -130,12 +133,13 @@ class Terminal:
         self.output += data
         return True
 
-    def wait_prompt(self):
+    def wait_prompt(self, answer=True):
         deadline = time.monotonic() + STEP_TIMEOUT
         while self.output.count(PROMPT) <= self.prompts_seen:
             if time.monotonic() > deadline or not self.read_some(deadline - time.monotonic()):
                 raise SystemExit("no prompt; the terminal shows:\n" + self.shown())
-        self.prompts_seen += 1
+        if answer:
+            self.prompts_seen += 1
 
     def type(self, data):
         os.write(self.fd, data)
@@ -158,13 +162,14 @@ def run_case(case, options):
         make_segment(case["segment"])
     double = None
     if case["double"] != "none":
-        double = Double(options.double, options.long_size, case["double"].split())
+        double = Double(options.double, options.long_size, shlex.split(case["double"]))
     try:
         for _, line in case["setup"]:
             double.control(line)
         terminal = Terminal(options.pivane, case["args"])
         for kind, value in case["steps"]:
             if kind == "control":
+                terminal.wait_prompt(answer=False)
                 double.control(value)
                 continue
             terminal.wait_prompt()
