@@ -119,6 +119,8 @@ Per entry: the request log
                     reached the entry since the start, counted whatever their answer;
                     "error wait ..." after MS (default 15000). Later commands wait for it;
                     the rings are served meanwhile.
+  seen WHAT         print "seen WHAT N": the number of matching requests so far (so that a
+                    test can wait for the next one with COUNT N + 1)
 
 Events on standard output: "ready"; for each pass taken, "rx <hex bytes>" and "rxtime
 <monotonic seconds>" (first entry) or "rx@I ..." and "rxtime@I ..." (other entries); for each
@@ -546,14 +548,14 @@ class Controller:
             touch.due = now + pace / 1000.0
 
     def queue_touch(self, lines):
-        steps, contact, pace = [], 0, 5
+        steps, contact, pace, last_point = [], 0, 5, dict(self.last_point)
         for line in lines:
             for text in line.split("#")[0].split(";"):
                 words = text.split()
                 if not words:
                     continue
                 kind, args = words[0], [number(w) for w in words[1:]]
-                last = self.last_point.get(contact, (0, 0))
+                last = last_point.get(contact, (0, 0))
                 if kind == "id" and len(args) == 1 and 0 <= args[0] <= 31:
                     contact = args[0]
                 elif kind == "pace" and len(args) == 1 and args[0] >= 0:
@@ -563,19 +565,20 @@ class Controller:
                 elif kind == "down" and len(args) in (2, 3):
                     count = args[2] if len(args) == 3 else 1
                     steps += [("point", contact, True, args[0], args[1], pace)] * count
-                    self.last_point[contact] = (args[0], args[1])
+                    last_point[contact] = (args[0], args[1])
                 elif kind == "move" and len(args) == 3 and args[2] > 0:
                     (x0, y0), (x1, y1), n = last, (args[0], args[1]), args[2]
                     for k in range(1, n + 1):
                         steps.append(("point", contact, True, x0 + tdiv((x1 - x0) * k, n),
                                       y0 + tdiv((y1 - y0) * k, n), pace))
-                    self.last_point[contact] = (x1, y1)
+                    last_point[contact] = (x1, y1)
                 elif kind == "up" and len(args) in (0, 2):
                     x, y = (args[0], args[1]) if args else last
                     steps.append(("point", contact, False, x, y, pace))
-                    self.last_point[contact] = (x, y)
+                    last_point[contact] = (x, y)
                 else:
                     raise ValueError(text)
+        self.last_point = last_point
         self.touches.append(Touch(steps))
 
     # --- answers -------------------------------------------------------------------------
@@ -1102,6 +1105,10 @@ class Double:
         controller = self.controllers.get(index)
         if controller is None:
             raise ValueError("entry %d is not served" % index)
+        if cmd == "seen":
+            say("seen %s %d" % (rest[0], controller.count_requests(Matcher(rest[0]))))
+            say("ok")
+            return
         if cmd == "wait":
             count = int(rest[1]) if len(rest) > 1 else 1
             timeout = int(rest[2]) if len(rest) > 2 else 15000
