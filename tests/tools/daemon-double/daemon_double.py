@@ -40,7 +40,8 @@ take no prefix.
                     N is a raw DevInterface byte (e.g. 255; command header 0x03 then); a used
                     I is replaced: its rings go, the new ones get new keys; the count grows by
                     one for a new entry unless it is forced. Prints "entry I PATH d2a=K a2d=K".
-                    Keys: K for the first entry made without key=, then fresh ones.
+                    Keys: --key for the first entry made without key=, then fresh ones
+                    (--key + 0x100, + 0x110, ...); key=K gives K and K + --key-distance.
   remove I          free entry I as the daemon does (keys and sizes 0, "NULL" written over
                     the start of the path, interface byte kept), remove its rings, and lower
                     the count unless it is forced
@@ -65,7 +66,7 @@ Per entry: answers
   fill              fill the application-to-daemon ring and stop taking bytes
   ring-size N       write N as the daemon-to-application ring's size field
 
-WHAT names requests (for fail and wait): C is a daemon request character ('=', 'L', ';',
+WHAT names requests (for fail, wait and seen): C is a daemon request character ('=', 'L', ';',
 ...), ctl:C a controller command (pass-through, command byte C: ctl:4 the format, ctl:6 the
 filter, ctl:B an EEPROM word write, ctl:C a read); /SUB adds the next byte (a number, 0x for
 hex): for a daemon request its first payload byte ("L/2" block 2 only, "=/0" branch 0), for a
@@ -109,10 +110,13 @@ Per entry: points
                     Each sample becomes a point packet as the daemon sends it at the entry's
                     branch value at that moment: 0 none (counted as dropped); 1 the raw point
                     (serial entries and USB entries with series 0 only); 2 the point after
-                    the daemon's steps: the calibration when calvalid (then y = 2046 - y on
-                    USB), y = 2046 - y on serial entries, edge compensation and display area
-                    of the stored records (direction and orientation stay 0; contact ids are
-                    not limited). With default records a USB entry's points arrive as given.
+                    the daemon's steps: on those same entries the calibration when calvalid
+                    (then y = 2046 - y on USB) and y = 2046 - y on serial entries always;
+                    then edge compensation and display area of the stored records (direction
+                    and orientation stay 0; contact ids are not limited). With default
+                    records and calvalid 0 a USB entry's points arrive as given; after a 'C'
+                    they are calibrated and flipped, as the daemon's would be (on a zero
+                    image every point then becomes (0, 2046)).
 
 Per entry: the request log
   wait WHAT [COUNT] [MS]  acknowledge once COUNT (default 1) requests matching WHAT have
