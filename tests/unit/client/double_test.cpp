@@ -182,4 +182,21 @@ TEST_F(DoubleTouch, RawPointsAtBranchOneAndProcessedPointsAtBranchTwo) {
     m_port->UnRegisterHookCallBack();
 }
 
+// Corners 100 units up and right of the frame: the daemon's mapping is then a shift by -100.
+TEST_F(DoubleTouch, AfterSyncTheImageCalibratesProcessedPoints) {
+    Start();
+    ASSERT_TRUE(Send("deeprom 0 202 202 2045 202 202 2045 2045 2045"));
+    ASSERT_EQ(m_port->SyncModuleData(), 0);
+    unsigned long branch = 2;
+    ASSERT_EQ(m_port->SetBranchInfo(&branch), 0);
+    ASSERT_EQ(m_port->RegisterHookCallBack(&received, Collect), 1);
+    EXPECT_EQ(Play("touch down 1000 500; up 2045 2045", 2),
+              (std::vector<std::vector<int>>{{0x81, 900, 1646}, {0x80, 1945, 101}}));  // USB: y flipped
+    m_port->UnRegisterHookCallBack();
+    tagCalInfo cal = {};
+    ASSERT_EQ(m_port->GetCalInfo(&cal), 0);
+    EXPECT_EQ(cal.LRX, 2045);
+    EXPECT_EQ(cal.LRY, 202);
+}
+
 }  // namespace
