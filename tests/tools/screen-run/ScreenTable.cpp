@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "cal25p.h"
 #include "cal4p.h"
+#include "cal9p.h"
+#include "draw.h"
 
 namespace {
 
@@ -14,6 +17,9 @@ CalMap* Make(CPort* port, const char* display) {
 
 const tagScreenMaker kScreens[] = {
     {"Cal", Make<CCal4P>},
+    {"Linz9", Make<CLinz9Cal>},
+    {"Linz", Make<CLinz25Cal>},
+    {"Draw", Make<CDrawTest>},
 };
 
 }  // namespace
