@@ -62,6 +62,7 @@ CPort::CPort(DeviceInfoInShareMem entry) {
     pthread_mutex_init(&m_Mutex, nullptr);
     InitMonotonicCond(&m_Cond);
     InitRecursiveMutex(&m_CallbackMutex);
+    InitRecursiveMutex(&m_RequestMutex);
     m_SignalCount = 0;
     m_WaitCount = 0;
     m_bThreadRunning = 0;
@@ -85,6 +86,7 @@ CPort::CPort(DeviceInfoInShareMem entry) {
 CPort::~CPort() {
     FRONTLOG(DBG_THREAD, "<CPort> CPort Destructor");
     Close();
+    pthread_mutex_destroy(&m_RequestMutex);
     pthread_mutex_destroy(&m_CallbackMutex);
     pthread_cond_destroy(&m_Cond);
     pthread_mutex_destroy(&m_Mutex);

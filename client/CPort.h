@@ -53,6 +53,20 @@ struct tagReplyTest {
 
 class CPort {
 public:
+    // Held for one whole request, from its packet to the copy of its reply, so that requests
+    // of two threads on one port never mix packets or replies. Recursive: a caller may hold it
+    // across several requests that belong together.
+    class RequestLock {
+    public:
+        explicit RequestLock(CPort* port) : m_port(port) { pthread_mutex_lock(&m_port->m_RequestMutex); }
+        ~RequestLock() { pthread_mutex_unlock(&m_port->m_RequestMutex); }
+        RequestLock(const RequestLock&) = delete;
+        RequestLock& operator=(const RequestLock&) = delete;
+
+    private:
+        CPort* m_port;
+    };
+
     explicit CPort(DeviceInfoInShareMem entry);
     virtual ~CPort();
     CPort(const CPort&) = delete;
@@ -177,6 +191,7 @@ private:
     friend void* PortRxThreadRoutine(void* port);
     std::atomic<bool> m_bStopThread;
     pthread_mutex_t m_CallbackMutex;  // no callback runs after it was unregistered
+    pthread_mutex_t m_RequestMutex;   // see RequestLock
 };
 
 void* PortRxThreadRoutine(void* port);

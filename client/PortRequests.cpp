@@ -119,6 +119,7 @@ void CPort::TerminateText(char* text, int size) {
 }
 
 int CPort::SetLoopback() {
+    RequestLock hold(this);
     BeginRequest(kSetLoopback, 'A', 0);
     const int result = Transact(kSetLoopback, 1, MakeTest({{0, m_CmdHeader}, {1, 1}, {2, 'A'}}));
     LogLeave(kSetLoopback, result);
@@ -126,6 +127,7 @@ int CPort::SetLoopback() {
 }
 
 int CPort::ControllerText(const tagRequestSpec& request, char query, char* text, int size) {
+    RequestLock hold(this);
     BeginRequest(request, Byte(query), 0);
     int result = Transact(request, 1, MakeTest({{0, m_CmdHeader}, {2, Byte(query)}}));
     if (result == 0) result = CopyText(3, m_ReplyBuf[kPktLength] - 1, text, size);
@@ -139,6 +141,7 @@ int CPort::GetModelName(char* text, int size) { return ControllerText(kGetModelN
 int CPort::GetTypeName(char* text, int size) { return ControllerText(kGetTypeName, 'F', text, size); }
 
 int CPort::GetEEPROMData(unsigned char index, unsigned short* word) {
+    RequestLock hold(this);
     BeginRequest(kGetEEPROMData, 'C', index);
     const int result = Transact(kGetEEPROMData, 2, MakeTest({{0, m_CmdHeader}, {1, 4}, {2, 'C'}, {3, index}}));
     if (result == 0) {
@@ -150,6 +153,7 @@ int CPort::GetEEPROMData(unsigned char index, unsigned short* word) {
 }
 
 int CPort::SetEEPROMData(unsigned char index, unsigned short word) {
+    RequestLock hold(this);
     BeginRequest(kSetEEPROMData, 'B', index);
     PutWordLE(m_TxBuf + 4, word);
     const int result = Transact(kSetEEPROMData, 4, MakeTest({{0, m_CmdHeader}, {2, 'X'}, {3, index}}));
@@ -161,6 +165,7 @@ int CPort::SetEEPROMData(unsigned char index, unsigned short word) {
 // The argument goes out as its low byte but is compared with the reply as a whole int, so a
 // value outside a byte is never confirmed.
 int CPort::SetFormat(int format) {
+    RequestLock hold(this);
     BeginRequest(kSetFormat, '4', Byte(format));
     tagReplyTest test = MakeTest({{0, m_CmdHeader}, {2, '3'}, {3, Byte(format)}});
     if (format < 0 || format > 0xFF) test.minLength = kPortBufferSize;
@@ -170,6 +175,7 @@ int CPort::SetFormat(int format) {
 }
 
 int CPort::SetSCAPFilter(int filter) {
+    RequestLock hold(this);
     BeginRequest(kSetSCAPFilter, '6', 0x0E);
     m_TxBuf[4] = Byte(filter);
     tagReplyTest test = MakeTest({{0, m_CmdHeader}, {2, '6'}, {3, 0x0E}, {4, Byte(filter)}});
@@ -180,6 +186,7 @@ int CPort::SetSCAPFilter(int filter) {
 }
 
 int CPort::GetRecord(const tagRequestSpec& request, char requestChar, char replyChar, void* record, int size) {
+    RequestLock hold(this);
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     // The reply must carry the whole record: a short frame would fill it with zeros.
     const int result = Transact(request, 2, DaemonTest(m_CmdHeader, replyChar, size + 2));
@@ -192,6 +199,7 @@ int CPort::GetRecord(const tagRequestSpec& request, char requestChar, char reply
 }
 
 int CPort::SetRecord(const tagRequestSpec& request, char requestChar, char replyChar, const void* record, int size) {
+    RequestLock hold(this);
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     std::memcpy(m_TxBuf + kAPIPayloadOffset, record, size);
     const int result = Transact(request, size + 2, DaemonTest(m_CmdHeader, replyChar));
@@ -232,6 +240,7 @@ int CPort::GetBeepInfo(tagBeepInfo* info) { return GetRecord(kGetBeepInfo, apicm
 int CPort::SetBeepInfo(tagBeepInfo* info) { return SetRecord(kSetBeepInfo, apicmd::SetBeep, apireply::Beep, info, sizeof *info); }
 
 int CPort::SimpleDaemonCommand(const tagRequestSpec& request, char requestChar, char replyChar, int replyLength) {
+    RequestLock hold(this);
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     tagReplyTest test = DaemonTest(m_CmdHeader, replyChar);
     AddCheck(&test, kPktLength, Byte(replyLength));
@@ -241,6 +250,7 @@ int CPort::SimpleDaemonCommand(const tagRequestSpec& request, char requestChar, 
 }
 
 int CPort::GetScreenNo() {
+    RequestLock hold(this);
     int result = SimpleDaemonCommand(kGetScreenNo, apicmd::GetScreenNo, apireply::ScreenNo, 3);
     if (result == 0) result = m_ReplyBuf[kAPIPayloadOffset];
     LogLeave(kGetScreenNo, result);
@@ -248,18 +258,21 @@ int CPort::GetScreenNo() {
 }
 
 int CPort::SyncModuleData() {
+    RequestLock hold(this);
     const int result = SimpleDaemonCommand(kSyncModuleData, apicmd::SyncData, apireply::Sync, 2);
     LogLeave(kSyncModuleData, result);
     return result;
 }
 
 int CPort::SyncINIData() {
+    RequestLock hold(this);
     const int result = SimpleDaemonCommand(kSyncINIData, apicmd::SyncINI, apireply::SyncINI, 2);
     LogLeave(kSyncINIData, result);
     return result;
 }
 
 int CPort::DaemonText(const tagRequestSpec& request, char requestChar, char replyChar, char* text, int size) {
+    RequestLock hold(this);
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     int result = Transact(request, 2, DaemonTest(m_CmdHeader, replyChar, 2));
     if (result == 0) result = CopyText(kAPIPayloadOffset, m_ReplyBuf[kPktLength] - 2, text, size);
@@ -279,6 +292,7 @@ int CPort::GetDaemonTypeName(char* text, int size) {
 }
 
 int CPort::GetDaemonEEPROMData(unsigned char block, unsigned short* words) {
+    RequestLock hold(this);
     BeginRequest(kGetDaemonEEPROMData, kAPICmdDaemon, Byte(apicmd::GetEEPROMBlock));
     m_TxBuf[kAPIPayloadOffset] = block;
     tagReplyTest test = DaemonTest(m_CmdHeader, apireply::GetEEPROMBlock, kBlockLength);
@@ -295,6 +309,7 @@ int CPort::GetDaemonEEPROMData(unsigned char block, unsigned short* words) {
 }
 
 int CPort::SetDaemonEEPROMData(unsigned char block, unsigned short* words) {
+    RequestLock hold(this);
     BeginRequest(kSetDaemonEEPROMData, kAPICmdDaemon, Byte(apicmd::SetEEPROMBlock));
     m_TxBuf[kAPIPayloadOffset] = block;
     for (int i = 0; i < kEEPROMBlockWords; ++i) PutWordLE(m_TxBuf + kAPIPayloadOffset + 1 + 2 * i, words[i]);

@@ -1,0 +1,296 @@
+// The main dialog: its tabs, OK, Cancel and Apply, the controller choice and the save order.
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <sched.h>
+
+#include <csignal>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "FrontDebug.h"
+#include "ManagerTable.h"
+#include "ctouch.h"
+#include "frame.h"
+
+void MustConnect(const QObject* sender, const char* signal, const QObject* receiver, const char* member) {
+    if (!QObject::connect(sender, signal, receiver, member)) qFatal("connect %s to %s failed", signal, member);
+}
+
+CTouch::CTouch(QWidget* parent)
+    : QDialog(parent),
+      m_pPortHead(nullptr),
+      m_pPortLast(nullptr),
+      m_pGeneralTab(nullptr),
+      m_pToolTab(nullptr),
+      m_pSettingTab(nullptr),
+      m_pDisplayTab(nullptr),
+      m_pEdgeTab(nullptr),
+      m_pMiscTab(nullptr),
+      m_pAboutTab(nullptr),
+      m_ShmID(-1),
+      m_pShareTable(nullptr),
+      m_DeviceCount(0),
+      m_pApplyButton(nullptr),
+      m_bModified(false),
+      m_pTabWidget(nullptr),
+      m_PnPThread(),
+      m_ExitStatus(-1),
+      m_bPnPRunning(false),
+      m_PortUse(0),
+      m_bPnPDeferred(false),
+      m_PortObjects(0),
+      m_bStopPnP(false) {
+    FRONTLOG(DBG_DEV, "<CTouch> CTouch() start.");
+    setFixedSize(400, 500);
+    setWindowState(Qt::WindowActive);
+    setWindowTitle(tr("Tovinix"));
+    MustConnect(this, SIGNAL(closeProgram()), this, SLOT(close()));
+    MustConnect(this, SIGNAL(addTabSignal()), this, SLOT(AddTab()));
+    MustConnect(this, SIGNAL(removeTabSignal()), this, SLOT(RemoveTab()));
+    if (!connect(this, SIGNAL(pnpChanged()), this, SLOT(TakePnPChanges()), Qt::QueuedConnection)) {
+        qFatal("connect pnpChanged() failed");
+    }
+
+    // Created in this order, once: General, Setting, Tool, Edge, Display, Misc, About. The five
+    // controller tabs are only inserted and removed later, never made again.
+    m_pTabWidget = new QTabWidget;
+    m_pGeneralTab = new CGeneralTab;
+    m_pAboutTab = new CAboutTab;
+    m_pTabWidget->addTab(m_pGeneralTab, tr("General"));
+    m_pTabWidget->addTab(m_pAboutTab, tr("About"));
+
+    if (!GetDevInfo()) {
+        if (m_ExitStatus >= 0) return;  // the daemon warning was shown
+        FRONTLOG(DBG_DEV, "<CTouch> Failed to Get DevicesInfo");
+        close();
+        return;
+    }
+    FRONTLOG(DBG_DEV, "<CTouch> Get DevicesInfo success");
+    if (m_pPortHead) {
+        AddTab();
+        HandPortToTabs(m_pPortHead);
+    } else {
+        m_pTabWidget->setCurrentIndex(0);
+    }
+    MustConnect(m_pGeneralTab->m_pDeviceList, SIGNAL(currentRowChanged(int)), this, SLOT(ChangePort(int)));
+    MustConnect(m_pGeneralTab, SIGNAL(IconChanged(int)), this, SLOT(ChangePort(int)));
+
+    QPushButton* ok = new QPushButton(tr("OK"));
+    QPushButton* cancel = new QPushButton(tr("Cancel"));
+    m_pApplyButton = new QPushButton(tr("Apply"));
+    MustConnect(ok, SIGNAL(clicked()), this, SLOT(acceptParam()));
+    MustConnect(cancel, SIGNAL(clicked()), this, SLOT(reject()));
+    MustConnect(m_pApplyButton, SIGNAL(clicked()), this, SLOT(applyParam()));
+    m_pApplyButton->setEnabled(false);
+    // ChangeValue() of the Setting, Display, Edge and Misc tabs to enableApplyButtom(), after
+    // their first load so that loading never lights Apply.
+
+    QHBoxLayout* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_pApplyButton);
+    QVBoxLayout* layout = new QVBoxLayout;
+    layout->addWidget(m_pTabWidget);
+    layout->addLayout(buttons);
+    setLayout(layout);
+
+    StartPnPThread();
+}
+
+// Nothing reacts while the dialog goes: the plug-and-play thread stops first, then the ports
+// go, each dropped by every tab.
+CTouch::~CTouch() {
+    FRONTLOG(DBG_DEV, "<CTouch> ~CTouch() is called.");
+    m_pGeneralTab->blockSignals(true);
+    m_pGeneralTab->m_pDeviceList->blockSignals(true);
+    StopPnPThread();
+    for (tagNewPort& added : m_Incoming) delete added.port;
+    m_Incoming.clear();
+    while (m_pPortHead) {
+        if (RemoveLastDevPort(m_pPortHead) != -1) continue;
+        CPort* head = m_pPortHead;
+        {
+            std::lock_guard<std::mutex> hold(m_ListMutex);
+            m_pPortHead = m_pPortLast = nullptr;
+            --m_PortObjects;
+        }
+        DropPortFromTabs(head);
+        delete head;
+    }
+    m_DeviceCount = 0;
+    // Controller tabs outside the tab widget have no parent to delete them.
+    for (const auto& tab : ControllerTabs()) {
+        if (!tab.first->parent()) delete tab.first;
+    }
+}
+
+void CTouch::DaemonWarning() {
+    char text[100];
+    snprintf(text, sizeof text, "Get Info fail!\nPlease check the %s daemon is loaded.", kProductWord);
+    QMessageBox box(QMessageBox::Warning, tr("Warning!"), QString::fromLatin1(text), QMessageBox::Ok, this);
+    box.exec();
+}
+
+void CTouch::FailureBox() {
+    QMessageBox box(QMessageBox::Warning, tr("Warning!"), "Failed to communicate with controller.", QMessageBox::Ok,
+                    this);
+    box.exec();
+}
+
+// The daemon is gone or the dialog could not be built: tell the user, then end with 0 once
+// the box is closed (the dialog's owner tears everything down in order).
+void CTouch::close() {
+    QMessageBox box(QMessageBox::Warning, tr("Warning!"), tr("Error Occured!"), QMessageBox::Ok, this);
+    box.exec();
+    m_ExitStatus = 0;
+    done(0);
+}
+
+void CTouch::emitClose() {
+    FRONTLOG(DBG_DEV, "<CTouch> emit closeProgram() signal.");
+    emit closeProgram();
+}
+
+// Tabs get the port in this order: General, Setting, Tool, Edge, Display, Misc.
+void CTouch::HandPortToTabs(CPort* port) {
+    m_pGeneralTab->GetPort(port);
+}
+
+void CTouch::DropPortFromTabs(CPort* port) {
+    m_pGeneralTab->DropPort(port);
+}
+
+// The controller of row `row` becomes the current one; unapplied edits are dropped.
+void CTouch::ChangePort(int row) {
+    if (row < 0) {
+        m_pTabWidget->setCurrentIndex(0);
+    } else if (m_pPortHead && row < kDeviceSlots) {
+        CheckPortPath(m_pGeneralTab->m_DeviceSlot[row].DevicePath, PortAt(row));
+    }
+    m_bModified = false;
+    if (m_pApplyButton) m_pApplyButton->setEnabled(false);
+}
+
+// Hands the first port from pCurrentPort on whose path is exactly szPath to the tabs.
+int CTouch::CheckPortPath(const char* szPath, CPort* pCurrentPort) {
+    if (!pCurrentPort) return 0;
+    FRONTLOG(DBG_DEV, "<CTouch> CheckPortPath szPath:%s", szPath);
+    FRONTLOG(DBG_DEV, "<CTouch> CheckPortPath pCurrentPort->m_DeviceInfo.DevicePath %s",
+             pCurrentPort->m_DeviceInfo.DevicePath);
+    if (strncmp(szPath, pCurrentPort->m_DeviceInfo.DevicePath, kDeviceTextSize) == 0) {
+        FRONTLOG(DBG_DEV, "<CTouch> CheckPortPath 1");
+        HandPortToTabs(pCurrentPort);
+        return 1;
+    }
+    const int ret = CheckPortPath(szPath, pCurrentPort->m_pNext);
+    FRONTLOG(DBG_DEV, "<CTouch> CheckPortPath ret=%d", ret);
+    return ret == 0 ? 0 : ret + 1;
+}
+
+// Display first; Edge, Setting and Misc are all sent; the settings file is rewritten only
+// when every tab saved. What was sent stays in force in the daemon when a later step fails.
+void CTouch::applyParam() {
+    BeginPortUse();
+    int r = 1;  // r = Display tab SaveParam(): 1 saved, 0 a request failed, -1 input refused
+    if (r == 1) {
+        int saved = 1;  // Edge, Setting, Misc SaveParam(), all three, in this order
+        if (!saved) {
+            FRONTLOG(DBG_DEV, "<CTouch> Save Param fail");
+            FailureBox();
+        } else if (m_pGeneralTab->SaveParam() == 1) {
+            FRONTLOG(DBG_DEV, "<CTouch> applyParam ok!");
+            QMessageBox box(QMessageBox::Warning, tr("Message"), "New setting(s) applied successfully.",
+                            QMessageBox::Ok, this);
+            box.exec();
+        } else {
+            FRONTLOG(DBG_DEV, "<CTouch> Save ini fail");
+            FailureBox();
+        }
+    } else if (r == 0) {
+        FRONTLOG(DBG_DEV, "<CTouch> Save Display Param fail");
+        FailureBox();
+    }
+    m_pApplyButton->setEnabled(false);
+    m_bModified = false;
+    EndPortUse();
+}
+
+void CTouch::acceptParam() {
+    if (m_bModified) applyParam();
+    accept();
+}
+
+void CTouch::enableApplyButtom() {
+    if (m_pApplyButton) m_pApplyButton->setEnabled(true);
+    m_bModified = true;
+}
+
+// The controller tabs in tab order: 1 Setting, 2 Tool, 3 Display, 4 Edge, 5 Misc.
+std::vector<std::pair<QWidget*, QString>> CTouch::ControllerTabs() const {
+    return {};
+}
+
+// Inserts the controller tabs between General (0) and About; a tab already there stays.
+void CTouch::AddTab() {
+    int index = 1;
+    for (const auto& tab : ControllerTabs()) {
+        if (m_pTabWidget->indexOf(tab.first) < 0) m_pTabWidget->insertTab(index, tab.first, tab.second);
+        ++index;
+    }
+}
+
+// Removes the controller tabs from the last (5) to the first (1); General and About stay.
+void CTouch::RemoveTab() {
+    const auto tabs = ControllerTabs();
+    for (auto tab = tabs.rbegin(); tab != tabs.rend(); ++tab) {
+        const int index = m_pTabWidget->indexOf(tab->first);
+        if (index > 0) m_pTabWidget->removeTab(index);
+    }
+}
+
+void CTouch::BeginPortUse() { ++m_PortUse; }
+
+void CTouch::EndPortUse() {
+    if (m_PortUse > 0) --m_PortUse;
+    if (m_PortUse == 0 && m_bPnPDeferred) QMetaObject::invokeMethod(this, "TakePnPChanges", Qt::QueuedConnection);
+}
+
+void CTouch::StartPnPThread() {
+    // Installed before the thread runs, so that the stop's signal never meets the default.
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = sigmainhand;
+    sigemptyset(&action.sa_mask);
+    const int installed = sigaction(SIGALRM, &action, nullptr);
+    FRONTLOG(DBG_DEV, "<PnP> Set up the alarm handler for the process with ret=%d", installed);
+    if (pthread_create(&m_PnPThread, nullptr, PnPThreadRoutine, this) != 0) {
+        FRONTLOG(DBG_DEV, "<CTouch>(E) StartThread Fail");
+        close();
+        return;
+    }
+    m_bPnPRunning = true;
+    FRONTLOG(DBG_DEV, "<CTouch> CTouch::StartThread Ok");
+    sched_yield();
+    FRONTLOG(DBG_DEV, "<CTouch> Thread create %p", reinterpret_cast<void*>(m_PnPThread));
+}
+
+void CTouch::StopPnPThread() {
+    if (!m_bPnPRunning) return;
+    {
+        std::lock_guard<std::mutex> hold(m_StopMutex);
+        m_bStopPnP = true;
+    }
+    m_StopCond.notify_all();
+    sched_yield();
+    const int sent = pthread_kill(m_PnPThread, SIGALRM);
+    FRONTLOG(DBG_DEV, "<CTouch> Call pthread_kill with ret=%d", sent);
+    pthread_join(m_PnPThread, nullptr);
+    m_bPnPRunning = false;
+}

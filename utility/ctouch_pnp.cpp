@@ -1,0 +1,89 @@
+// The plug-and-play thread: every period it checks that the daemon still runs and compares
+// the table's used entries with the ports. It builds the ports of new controllers itself
+// (their first requests would stall the GUI) and posts its findings to the GUI thread.
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "FrontDebug.h"
+#include "ManagerTable.h"
+#include "ctouch.h"
+#include "frame.h"
+
+int PnPPeriodMs = 3000;
+
+// The thread leaves its loop by its stop flag; the signal only interrupts.
+void sigmainhand(int) {}
+
+bool CTouch::WaitPnPPeriod() {
+    std::unique_lock<std::mutex> hold(m_StopMutex);
+    m_StopCond.wait_for(hold, std::chrono::milliseconds(PnPPeriodMs), [this] { return m_bStopPnP; });
+    return !m_bStopPnP;
+}
+
+bool CTouch::DaemonAlive() const {
+    const volatile ManagerShareMemoryTable* table = m_pShareTable;
+    return CheckDaemonPID(table->DaemonPID, table->CheckWord) == 1;
+}
+
+int CTouch::PnPPass() {
+    tagTableScan scan;
+    ScanTable(&scan);
+    int changed = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_ListMutex);
+        auto follow = [&](CPort* port) {
+            if (CompareRemovedDevPath(port, scan)) {
+                m_Leaving.erase(port);  // back again before the GUI took it away
+            } else if (m_Leaving.insert(port).second) {
+                changed = 1;
+            }
+        };
+        for (CPort* port = m_pPortHead; port; port = port->m_pNext) follow(port);
+        for (const tagNewPort& added : m_Incoming) follow(added.port);
+    }
+    for (;;) {
+        DeviceInfoInShareMem entry;
+        {
+            std::lock_guard<std::mutex> hold(m_ListMutex);
+            if (m_PortObjects >= kMaxManagedDevices) break;
+            const int k = FindNewDevPath(scan);
+            if (k < 0) break;
+            entry = scan.entries[k];
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_StopMutex);
+            if (m_bStopPnP) break;
+        }
+        const tagNewPort added = BuildPort(entry);
+        std::lock_guard<std::mutex> hold(m_ListMutex);
+        m_Incoming.push_back(added);
+        changed = 1;
+    }
+    if (changed) {
+        int count = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_ListMutex);
+            count = m_PortObjects - static_cast<int>(m_Leaving.size());
+        }
+        FRONTLOG(DBG_DEV, "<PnP> Current Device: %d", count);
+        emit pnpChanged();
+    }
+    return changed;
+}
+
+int IsDevicePnP(CTouch* dialog) { return dialog->PnPPass(); }
+
+void* PnPThreadRoutine(void* arg) {
+    CTouch* dialog = static_cast<CTouch*>(arg);
+    FRONTLOG(DBG_DEV, "<PnP> PnPThreadRoutine is running.");
+    while (dialog->WaitPnPPeriod()) {
+        if (!dialog->DaemonAlive()) {
+            dialog->emitClose();
+            break;
+        }
+        IsDevicePnP(dialog);
+    }
+    FRONTLOG(DBG_DEV, "<PnP> ThreadRoutine is not running");
+    return nullptr;
+}
