@@ -216,6 +216,281 @@ private:
     bool m_bStopPnP;
 };
 
-// ---- LCDRange and the device settings tabs
+// ---- LCDRange and the device settings tabs (Setting, Tool, Display, Edge, Misc), Linear,
+// ---- CProgressThread
+
+#include <QThread>
+
+#include "EEPROMImage.h"
+#include "TouchRecords.h"
+
+class CalMap;
+class QCheckBox;
+class QLCDNumber;
+class QLineEdit;
+class QPainter;
+class QPaintEvent;
+class QProgressBar;
+class QRadioButton;
+class QSlider;
+
+typedef unsigned short BOOL;
+
+// A caption, a four-digit read-out and a slider between "Smaller" and "Larger". Mode 0 steps
+// by 1 and shows the value; any other mode steps by 100 and shows it with its last digit 0.
+class LCDRange : public QWidget {
+    Q_OBJECT
+public:
+    LCDRange(const QString& text, int mode, QWidget* parent = nullptr);
+    int value() const;
+
+public slots:
+    void setValue(int value);
+    void setSingleStep(int step);
+    void setPageStep(int step);
+    void setRange(int minValue, int maxValue);
+    void decValue();
+    void incValue();
+    void decHundred();
+    void incHundred();
+    void myDisplay(int value);
+    void emitChangeValue();
+
+signals:
+    void ChangeValue();
+
+private:
+    void StepBy(int delta);
+
+    // The slider's own range until the first setRange: the buttons never act on unset bounds.
+    int32_t m_Minimum = 0;
+    int32_t m_Maximum = 9999;
+    QLCDNumber* m_pLCD = nullptr;
+    QSlider* m_pSlider = nullptr;
+};
+
+// What the Setting, Edge, Misc and Display tabs share: the selected controller's port (not
+// owned), the loading flag that keeps loads from looking like user edits, and the change signal.
+class CDeviceTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDeviceTab(QWidget* parent = nullptr);
+    // The dialog is about to delete this port: forget it if it is ours.
+    void DropPort(CPort* pPort);
+    CPort* Port() const { return m_pPort; }
+
+public slots:
+    void emitChangeValue();
+
+signals:
+    void ChangeValue();
+
+protected:
+    // SaveParam's result (1 or 0) with its debug line.
+    static int SaveOutcome(bool ok, const char* okLine, const char* failLine);
+
+    CPort* m_pPort = nullptr;
+    uint8_t m_bLoading = 0;
+};
+
+class CSettingTab : public CDeviceTab {
+    Q_OBJECT
+public:
+    explicit CSettingTab(QWidget* parent = nullptr);
+    int SaveParam();
+    void ShowHoldData();
+    void ShowRightClickData();
+
+public slots:
+    void GetPort(CPort* pPort);
+    void InitSettingInfo();
+    void changeHoldFunction();
+    void changeRightClickFunction();
+
+private:
+    tagHoldInfo m_HoldInfo = {};
+    tagRightClick m_ClickInfo = {};
+    // A record is sent only when it came from the current port.
+    bool m_bHoldLoaded = false;
+    bool m_bClickLoaded = false;
+    QGroupBox* m_pFunctionGroup = nullptr;
+    QGroupBox* m_pHoldGroup = nullptr;
+    QCheckBox* m_pHoldCheck = nullptr;
+    LCDRange* m_pHoldRange = nullptr;
+    QGroupBox* m_pClickGroup = nullptr;
+    QCheckBox* m_pClickCheck = nullptr;
+    LCDRange* m_pClickRange = nullptr;
+    LCDRange* m_pClickTime = nullptr;
+};
+
+LCDRange* createCustomizedLCD(const QString& text, int16_t mode);
+
+class CEdgeTab : public CDeviceTab {
+    Q_OBJECT
+public:
+    explicit CEdgeTab(QWidget* parent = nullptr);
+    int SaveParam();
+    void ShowEdgeData();
+
+public slots:
+    void GetPort(CPort* pPort);
+    void InitEdgeInfo();
+    void changeEdgeFunction();
+
+private:
+    tagEdgeInfo m_EdgeInfo = {};
+    bool m_bEdgeLoaded = false;
+    QGroupBox* m_pParameterGroup = nullptr;
+    LCDRange* m_pTop = nullptr;
+    LCDRange* m_pBottom = nullptr;
+    LCDRange* m_pLeft = nullptr;
+    LCDRange* m_pRight = nullptr;
+    QGroupBox* m_pFunctionGroup = nullptr;
+    QCheckBox* m_pEdgeCheck = nullptr;
+    QPushButton* m_pDefaultButton = nullptr;
+};
+
+class CMiscTab : public CDeviceTab {
+    Q_OBJECT
+public:
+    explicit CMiscTab(QWidget* parent = nullptr);
+    int SaveParam();
+    void ShowBeepData();
+    void changeMouseModeFunction();
+
+public slots:
+    void GetPort(CPort* pPort);
+    void InitMiscInfo();
+    void changeBeepFunction();
+    void switchMouseMode();
+
+private:
+    tagBeepInfo m_BeepInfo = {};
+    int32_t iMouseMode = 0;
+    bool m_bBeepLoaded = false;
+    bool m_bModeLoaded = false;
+    QGroupBox* m_pFunctionGroup = nullptr;
+    QCheckBox* m_pSystemBeep = nullptr;
+    QCheckBox* m_pSoundCard = nullptr;
+    QCheckBox* m_pBeepTouch = nullptr;
+    QCheckBox* m_pBeepRelease = nullptr;
+    QGroupBox* m_pBeepGroup = nullptr;
+    LCDRange* m_pFrequency = nullptr;
+    LCDRange* m_pDuration = nullptr;
+    QGroupBox* m_pModeGroup = nullptr;
+    QLabel* m_pModeCaption = nullptr;
+};
+
+class CDisplayTab : public CDeviceTab {
+    Q_OBJECT
+public:
+    explicit CDisplayTab(QWidget* parent = nullptr);
+    // 1 saved, 0 the request failed, -1 the rectangle was refused (the user has been told).
+    int SaveParam();
+    void ShowDisplayData();
+    QRadioButton* creatCustomizedRadio(const QString& text, const QString& iconPath);
+    QLineEdit* creatCustomizedEdit();
+
+public slots:
+    void GetPort(CPort* pPort);
+    void InitDisplayInfo();
+    void changeDisplayMode();
+    void changeLeftValue();
+    void changeRightValue();
+    void changeTopValue();
+    void changeBottomValue();
+
+private:
+    void ChangeEdgeValue(QLineEdit* edit, int32_t* field);
+    void Warn(const QString& text);
+
+    tagrectinfo m_RectInfo = {};
+    bool m_bRectLoaded = false;
+    // Set while a warning box is open: the edit's focus loss to the box must not warn again.
+    bool m_bWarning = false;
+    QGroupBox* m_pModeGroup = nullptr;
+    QRadioButton* m_pModeButton[10] = {};  // indexed by SplitRectMode
+    QGroupBox* m_pAreaGroup = nullptr;
+    QLabel* m_pResolution = nullptr;
+    QLineEdit* m_pTopEdit = nullptr;
+    QLineEdit* m_pBottomEdit = nullptr;
+    QLineEdit* m_pLeftEdit = nullptr;
+    QLineEdit* m_pRightEdit = nullptr;
+};
+
+// The linearization drawn as the measured 5 x 5 grid (yellow) over the ideal one (white).
+class Linear : public QWidget {
+    Q_OBJECT
+public:
+    explicit Linear(QWidget* parent = nullptr);
+    void UpdateCurve();
+
+    CPort* m_pPort = nullptr;
+    tagLinzDelta m_Delta[kLinzPoints] = {};
+    uint16_t m_EEPROM[kEEPROMWords] = {};  // nothing read yet: all deltas 0
+    QPainter* m_pPainter = nullptr;
+
+public slots:
+    void drawGrid(QPainter* paint, BOOL bDefault = 1);
+    void GetPort(CPort* pPort);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Rewrites the daemon's EEPROM image without the linearization, then synchronises.
+class CProgressThread : public QThread {
+    Q_OBJECT
+public:
+    CProgressThread(CPort* port, QObject* parent = nullptr);
+
+    CPort* m_pPort;
+
+signals:
+    void moveProgress(int);
+
+protected:
+    void run() override;
+};
+
+class CToolTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit CToolTab(QWidget* parent = nullptr);
+    ~CToolTab() override;
+    // 1 when a clearing was started, 0 without a port or while one runs.
+    int clearParam();
+    bool IsClearing() const { return m_pProgressThread != nullptr; }
+    void DropPort(CPort* pPort);
+
+    CalMap* m_pCal = nullptr;
+    CPort* m_pPort = nullptr;
+    Linear* m_pLinear = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
+    QPushButton* m_p4PtsButton = nullptr;
+    QPushButton* m_pLinzButton = nullptr;
+    QPushButton* m_pClearButton = nullptr;
+    QPushButton* m_pDrawButton = nullptr;
+    QGroupBox* m_pFunctionGroup = nullptr;
+    QGroupBox* m_pCurveGroup = nullptr;
+    CProgressThread* m_pProgressThread = nullptr;
+
+public slots:
+    void do4pcal();
+    void doLinz();
+    void doClear();
+    void doDraw();
+    void GetPort(CPort* pPort);
+    void updateProgress(int cnt);
+
+signals:
+    // A clearing started (true) or ended: the dialog keeps Apply, OK and the controller list
+    // off meanwhile, since the worker owns the port's requests until it ends.
+    void clearingChanged(bool running);
+
+private:
+    void EnableTools();
+    void EndClearing();
+};
 
 #endif
