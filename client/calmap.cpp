@@ -272,12 +272,12 @@ int CalMap::DoCalibration(PointCallback callback) {
         m_bWindowCreated = 0;
     }
     RestoreXHandlers(this);
+    FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
     if (ownSignals) RestoreSignalHandlers();
     for (int& fd : m_SignalPipe) {
         if (fd >= 0) close(fd);
         fd = -1;
     }
-    FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
     return 1;
 }
 

@@ -5,15 +5,20 @@
     with Xvfb(1280, 800) as x:            # Xvfb -displayfd: a free display number, never a fixed one
         env = x.env()                     # os.environ with DISPLAY set
         x.key("Escape")                   # xdotool key on that display
+        with x.keyboard_grab():           # another client holds the keyboard meanwhile
+            ...
         shot = x.shot("/tmp/a.png")       # import -window root, then the pixels read back
         assert shot.pixel(10, 20) == rgb("#40C0C0")
         shot.near(x0, y0, rgb("#FFFFFF"), radius=2)   # any pixel of the colour within the square
+        shot = x.wait_shot("/tmp/b.png", lambda s: s.pixel(5, 5) == rgb("RED"))  # until drawn
 
 The screenshot is kept as a PNG (for a look after a failure); its pixels are read once as raw
 RGB with ImageMagick's convert, so probes cost nothing. Coordinates are computed by the test
 from the screen's own geometry, never taken from a golden image.
 """
 
+import ctypes
+import ctypes.util
 import os
 import select
 import signal
@@ -119,6 +124,18 @@ class Xvfb:
         self.run("import", "-window", "root", path)
         return Shot(path, self.width, self.height)
 
+    def wait_shot(self, path, ready, timeout=30):
+        """Screenshots until ready(shot) holds (the screen drew what the test waits for); the
+        last shot either way, for the test's own checks."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.shot(path)
+            if ready(shot) or time.monotonic() > deadline:
+                return shot
+
+    def keyboard_grab(self):
+        return KeyboardGrab(self.display)
+
     def kill(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGKILL)
@@ -129,3 +146,36 @@ class Xvfb:
 
     def __exit__(self, *exc):
         self.kill()
+
+
+class KeyboardGrab:
+    """Holds the keyboard of a display through an Xlib connection of this process."""
+
+    def __init__(self, display):
+        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_int, ctypes.c_ulong]
+        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.xlib.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError("cannot open " + display)
+        root = self.xlib.XDefaultRootWindow(self.display)
+        if self.xlib.XGrabKeyboard(self.display, root, 0, 1, 1, 0) != 0:  # GrabModeAsync, CurrentTime
+            raise RuntimeError("keyboard grab refused")
+        self.xlib.XSync(self.display, 0)
+
+    def release(self):
+        if self.display:
+            self.xlib.XCloseDisplay(self.display)
+            self.display = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.release()

@@ -1,0 +1,140 @@
+"""Every way a 4-point run ends: the daemon's branch value is back at 0 each time, and only a
+finished run stores anything."""
+
+import signal
+import unittest
+
+from screenkit import Double, Screen, Xvfb, branch_values, store_requests, touch_steps
+
+TARGETS = [(102, 1945), (1945, 1945), (1945, 102), (102, 102)]
+
+
+class Abandon(unittest.TestCase):
+    """Esc in each phase, keycode 81, and pointer events that are no touches."""
+
+    def check_not_stored(self, d, screen):
+        self.assertEqual(screen.result(), "terminated")
+        reqs = d.requests()
+        self.assertEqual(store_requests(reqs), [])
+        self.assertEqual(branch_values(reqs), [1, 0])
+
+    def test_escape_in_each_phase(self):
+        lx, ly = TARGETS[3]
+        phases = [
+            # name, touches, the screen line that says the phase was reached (text, count)
+            ("before any touch", None, None),
+            ("mid touch", "touch down 102 1945 40", ("<CCal4P> Callback Points::", 40)),
+            ("two targets taken", touch_steps(TARGETS[:2]), ("<CCal4P> Callback Points::", 152)),
+            ("all taken, finger still down", touch_steps(TARGETS[:3]) + "; down %d %d 75" % (lx, ly),
+             ("<CCal4P> Show Next Point:: 4", 1)),
+        ]
+        for name, touches, reached in phases:
+            for family in (0, 6):
+                with self.subTest(name, family=family), Double() as d, Xvfb(1280, 800) as x:
+                    screen = Screen("Cal", x, family=family)
+                    screen.ready()
+                    if touches:
+                        d.cmd(touches)
+                        screen.wait(*reached)
+                    x.key("Escape")
+                    self.check_not_stored(d, screen)
+
+    def test_keycode_81_ends_the_run(self):
+        with Double() as d, Xvfb(800, 1280) as x:
+            screen = Screen("Cal", x)
+            screen.ready()
+            d.cmd(touch_steps(TARGETS[:1]))
+            screen.wait("<CCal4P> Show Next Point:: 1")
+            x.key("KP_Prior")
+            self.check_not_stored(d, screen)
+
+    def test_pointer_events_are_no_touches(self):
+        with Double() as d, Xvfb(1280, 800) as x:
+            screen = Screen("Cal", x)
+            screen.ready()
+            x.xdotool("mousemove", "640", "400", "click", "1", "mousemove", "63", "759", "click", "1")
+            screen.wait("<CalMap> Button Press: x= 63, y= 759")
+            screen.wait("<CalMap> Motion: x= 640, y= 400")
+            x.key("Escape")
+            self.check_not_stored(d, screen)
+            self.assertEqual(screen.out.count("<CCal4P> DrawCallback Points"), 0)
+
+
+class NoWindow(unittest.TestCase):
+    """No display, and no keyboard without a timer: nothing to run, everything set back."""
+
+    def test_no_display(self):
+        for family in (0, 6):
+            with self.subTest(family=family), Double() as d:
+                screen = Screen("Cal", None, family=family, display=":nonexistent")
+                self.assertEqual(screen.result(), "terminated")
+                screen.wait("[E] <CalMap> Cannot open the display :nonexistent")
+                self.assertEqual(screen.out.count("Begin Event Message Loop"), 0)
+                self.assertEqual(screen.out.count("Register Point Callback"), 0)
+                reqs = d.requests()
+                self.assertEqual(branch_values(reqs), [1, 0])
+                controller = [(r.char, r.payload.hex()) for r in reqs if r.kind == "c"]
+                self.assertEqual(controller, [("4", "00"), ("6", "0e01"), ("6", "0e00"), ("4", "01")]
+                                 if family == 6 else [])
+
+    def test_keyboard_held_elsewhere(self):
+        # Without a timer the hidden pointer could not be left: the run does not start.
+        with Double() as d, Xvfb(1280, 800) as x, x.keyboard_grab():
+            screen = Screen("Cal", x, no_timer=True)
+            self.assertEqual(screen.result(), "terminated")
+            screen.wait("<CalMap> Keyboard grab failed")
+            self.assertEqual(screen.out.count("Begin Event Message Loop"), 0)
+            self.assertEqual(branch_values(d.requests()), [1, 0])
+        # With the timer it runs, and the timer can end it.
+        with Double() as d, Xvfb(1280, 800) as x, x.keyboard_grab():
+            screen = Screen("Cal", x)
+            screen.ready()
+            screen.wait("<Timer> TimerThreadRoutine is running")
+            screen.proc.send_signal(signal.SIGTERM)
+            self.assertEqual(screen.ended(), -signal.SIGTERM)
+            self.assertEqual(branch_values(d.requests()), [1, 0])
+
+
+class Interrupted(unittest.TestCase):
+    """Signals and a lost X server mid-run leave the daemon set back."""
+
+    def test_signals(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name), Double() as d, Xvfb(1280, 800) as x:
+                screen = Screen("Cal", x, family=6)
+                screen.ready()
+                d.cmd(touch_steps(TARGETS[:2]))
+                screen.wait("<CCal4P> Show Next Point:: 2")
+                screen.proc.send_signal(sig)
+                # The run ends its normal way, then the signal does what it would have done.
+                self.assertEqual(screen.ended(), -sig)
+                screen.wait("<CalMap> DoCalibration done")
+                reqs = d.requests()
+                self.assertEqual(store_requests(reqs), [])
+                self.assertEqual(branch_values(reqs), [1, 0])
+                controller = [(r.char, r.payload.hex()) for r in reqs if r.kind == "c"]
+                self.assertEqual(controller, [("4", "00"), ("6", "0e01"), ("6", "0e00"), ("4", "01")])
+
+    def test_x_server_killed(self):
+        for family in (0, 6):
+            with self.subTest(family=family), Double() as d:
+                x = Xvfb(1280, 800)
+                screen = Screen("Cal", x, family=family)
+                screen.ready()
+                d.cmd("touch down 102 1945 30")
+                screen.wait("<CCal4P> Callback Points::", 30)
+                x.kill()
+                self.assertEqual(screen.ended(), 1)
+                d.wait_request("=/0")
+                if family == 6:
+                    d.wait_request("ctl:4/1")
+                reqs = d.requests()
+                self.assertEqual(branch_values(reqs), [1, 0])
+                controller = [(r.char, r.payload.hex()) for r in reqs if r.kind == "c"]
+                self.assertEqual(controller, [("4", "00"), ("6", "0e01"), ("6", "0e00"), ("4", "01")]
+                                 if family == 6 else [])
+                self.assertEqual(store_requests(reqs), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,228 @@
+"""Driving the calibration screens from a test: the daemon double, screen-run, and a wait on
+their output lines. Each test process runs in its own IPC namespace (the manager table's key is
+fixed), so one double at a time serves it.
+
+    with Double(interface="usb") as d, Xvfb(1280, 800) as x:
+        s = Screen("Cal", x, family=6)
+        s.wait("<CalMap> Begin Event Message Loop")
+        d.cmd("touch down 102 1945 75; up")
+        x.key("Escape")
+        assert s.result() == "terminated"
+        assert d.requests()[0].char == "F"
+
+Paths come from the environment that ctest sets: SCREEN_RUN (the screen-run program),
+DAEMON_DOUBLE (the double's script) and XSHOT_DIR (the X helpers).
+"""
+
+import collections
+import os
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.environ.get("XSHOT_DIR", os.path.join(os.path.dirname(__file__), "../../tools/xshot")))
+from xshot import Xvfb, Shot, rgb  # noqa: E402,F401
+
+SCREEN_RUN = os.environ.get("SCREEN_RUN", "screen-run")
+DAEMON_DOUBLE = os.environ.get("DAEMON_DOUBLE",
+                               os.path.join(os.path.dirname(__file__), "../../tools/daemon-double/daemon_double.py"))
+WAIT = float(os.environ.get("SCREEN_TEST_WAIT", "60"))  # the longest wait for one event
+
+
+class Lines:
+    """The output lines of a process, collected by a thread; waits are on lines, never on time."""
+
+    def __init__(self, stream, name):
+        self.lines = []
+        self.cond = threading.Condition()
+        self.closed = False
+        self.name = name
+        self.thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
+        self.thread.start()
+
+    def _read(self, stream):
+        for line in stream:
+            with self.cond:
+                self.lines.append(line.rstrip("\n"))
+                self.cond.notify_all()
+        with self.cond:
+            self.closed = True
+            self.cond.notify_all()
+
+    def count(self, text):
+        with self.cond:
+            return sum(1 for line in self.lines if text in line)
+
+    def wait(self, text, count=1, timeout=WAIT, match=None):
+        """The count-th line that holds the text (or that match accepts); AssertionError when
+        the output ends first."""
+        match = match or (lambda line: text in line)
+        deadline = time.monotonic() + timeout
+        with self.cond:
+            while True:
+                found = [line for line in self.lines if match(line)]
+                if len(found) >= count:
+                    return found[count - 1]
+                left = deadline - time.monotonic()
+                if self.closed or left <= 0:
+                    raise AssertionError("%s: no %r (%d of %d) in:\n%s" % (
+                        self.name, text, len(found), count, "\n".join(self.lines[-40:])))
+                self.cond.wait(left)
+
+    def snapshot(self):
+        with self.cond:
+            return list(self.lines)
+
+
+Request = collections.namedtuple("Request", "time entry kind char outcome payload")
+
+
+class Double:
+    """The daemon double on one controller entry."""
+
+    def __init__(self, interface="usb", image="default", extra=()):
+        self.proc = subprocess.Popen(
+            [sys.executable, DAEMON_DOUBLE, "--interface", interface, "--image", image] + list(extra),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.out = Lines(self.proc.stdout, "double")
+        self.out.wait("ready")
+        self.acks = 0
+
+    def cmd(self, line):
+        """Sends one control line and waits for its acknowledgement."""
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        self.acks += 1
+        answer = self.out.wait(line, self.acks, match=lambda text: text == "ok" or text.startswith("error "))
+        if answer != "ok":
+            raise AssertionError("double: %s" % answer)
+
+    def requests(self):
+        result = []
+        for line in self.out.snapshot():
+            parts = line.split()
+            if parts and parts[0] == "req":
+                result.append(Request(float(parts[1]), int(parts[2]), parts[3], parts[4], parts[5],
+                                      bytes.fromhex("".join(parts[6:]))))
+        return result
+
+    def wait_request(self, what, count=1):
+        self.cmd("wait %s %d %d" % (what, count, int(WAIT * 1000)))
+
+    def state(self, name):
+        """The words of "dump NAME" (its state line less the "state I NAME" prefix)."""
+        before = len(self.out.snapshot())
+        self.cmd("dump " + name)
+        for line in self.out.snapshot()[before:]:
+            parts = line.split()
+            if len(parts) > 2 and parts[0] == "state" and parts[2] == name:
+                return parts[3:]
+        raise AssertionError("no state line for " + name)
+
+    def image(self, which="deeprom"):
+        return [int(word, 16) for word in self.state(which)]
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write("end\n")
+                self.proc.stdin.flush()
+            except BrokenPipeError:
+                pass
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.out.thread.join(WAIT)
+        for stream in (self.proc.stdin, self.proc.stdout):
+            stream.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Screen:
+    """One screen-run: a screen on the double's first entry, on the Xvfb's display."""
+
+    def __init__(self, name, xvfb=None, family=0, no_timer=False, display=None, mask=32):
+        args = [SCREEN_RUN, "-d", str(mask), "-f", str(family)]
+        if no_timer:
+            args.append("-n")
+        if display:
+            args += ["-D", display]
+        env = xvfb.env() if xvfb else dict(os.environ)
+        self.proc = subprocess.Popen(args + [name], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     text=True, bufsize=1)
+        self.out = Lines(self.proc.stdout, "screen-run")
+        self.err = Lines(self.proc.stderr, "screen-run stderr")
+
+    def wait(self, text, count=1, timeout=WAIT):
+        return self.out.wait(text, count, timeout)
+
+    def ready(self):
+        self.wait("<CalMap> Begin Event Message Loop")
+
+    def _reap(self):
+        self.proc.wait(WAIT)
+        self.out.thread.join(WAIT)
+        self.err.thread.join(WAIT)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+    def result(self):
+        """ok or terminated; the process must have ended by itself with 0."""
+        self._reap()
+        assert self.proc.returncode == 0, "screen-run ended with %s:\n%s\n%s" % (
+            self.proc.returncode, "\n".join(self.out.snapshot()[-30:]), "\n".join(self.err.snapshot()))
+        line = self.wait("result: ")
+        return line.split("result: ")[1]
+
+    def ended(self):
+        """The exit status (negative: the signal that ended it)."""
+        self._reap()
+        return self.proc.returncode
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self._reap()
+
+
+def touch_steps(points, samples=75, lift=True):
+    """A touch sequence: for each raw (x, y) one touch of the given samples, then its lift-off."""
+    steps = []
+    for x, y in points:
+        steps.append("down %d %d %d" % (x, y, samples))
+        if lift:
+            steps.append("up")
+    return "touch " + "; ".join(steps)
+
+
+def branch_values(requests):
+    """The values of the '=' requests in order (the branch value, little-endian)."""
+    return [int.from_bytes(r.payload, "little") for r in requests if r.kind == "d" and r.char == "="]
+
+
+def checksum(words):
+    """Word 63 of an image: 0x55 plus the sum of words 0 to 62, 16 bits."""
+    return (0x55 + sum(words[:63])) & 0xFFFF
+
+
+def block_writes(requests):
+    """The 'L' requests (image blocks written to the daemon) as (block, its 16 words)."""
+    result = []
+    for r in requests:
+        if r.kind == "d" and r.char == "L":
+            words = [int.from_bytes(r.payload[1 + 2 * i:3 + 2 * i], "little") for i in range(16)]
+            result.append((r.payload[0], words))
+    return result
+
+
+def store_requests(requests):
+    """The requests that read or store a result: 'M', 'L', 'C' and the controller's 'B'."""
+    return [r.char for r in requests if (r.kind == "d" and r.char in "MLC") or (r.kind == "c" and r.char == "B")]
