@@ -10,6 +10,7 @@ exact text the terminal shows (typed answers echoed, line ends as "\\n"):
   segment: SIZE         make a segment of SIZE bytes at the manager key first
   control: LINE         a control line for the double: before the run, or once the next
                         prompt is shown (before it is answered)
+  user: NAME            run Pivane as this user (the test runs as root)
   run: WORDS            Pivane's arguments (its own path is "Pivane")
   answer: TEXT          wait for the next "Option: " prompt, then type TEXT and Enter
   eof                   wait for the next prompt, then end the input (Ctrl-D)
@@ -23,6 +24,9 @@ import ctypes
 import difflib
 import os
 import pty
+import pwd
+import shutil
+import tempfile
 import queue
 import select
 import shlex
@@ -37,7 +41,7 @@ STEP_TIMEOUT = 60  # seconds: only a guard against a hang, never a measure
 
 
 def parse_case(path):
-    case = {"double": "", "segment": None, "setup": [], "args": [], "steps": [], "status": 0}
+    case = {"double": "", "segment": None, "user": None, "setup": [], "args": [], "steps": [], "status": 0}
     with open(path, encoding="utf-8") as f:
         text = f.read()
     head, sep, transcript = text.partition("==== transcript\n")
@@ -54,6 +58,8 @@ def parse_case(path):
             case["steps"].append(("eof", None))
         elif key == "double":
             case["double"] = value
+        elif key == "user":
+            case["user"] = value
         elif key == "segment":
             case["segment"] = int(value)
         elif key == "control":
@@ -112,10 +118,14 @@ def make_segment(size):
 
 
 class Terminal:
-    def __init__(self, pivane, args):
+    def __init__(self, pivane, args, user=None):
         env = {"PATH": "/usr/bin:/bin", "TERM": "dumb", "LC_ALL": "C"}  # no DISPLAY: no screen opens
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            if user:
+                os.setgroups([])
+                os.setgid(user.pw_gid)
+                os.setuid(user.pw_uid)
             os.execve(pivane, ["Pivane"] + args, env)
         self.output = b""
         self.prompts_seen = 0
@@ -158,6 +168,13 @@ class Terminal:
 
 
 def run_case(case, options):
+    pivane, user = options.pivane, None
+    if case["user"]:
+        # The build tree need not be open to that user: run a copy from a directory that is.
+        user = pwd.getpwnam(case["user"])
+        home = tempfile.mkdtemp()
+        os.chmod(home, 0o755)
+        pivane = shutil.copy(options.pivane, os.path.join(home, "Pivane"))
     if case["segment"] is not None:
         make_segment(case["segment"])
     double = None
@@ -166,7 +183,7 @@ def run_case(case, options):
     try:
         for _, line in case["setup"]:
             double.control(line)
-        terminal = Terminal(options.pivane, case["args"])
+        terminal = Terminal(pivane, case["args"], user)
         for kind, value in case["steps"]:
             if kind == "control":
                 terminal.wait_prompt(answer=False)
@@ -178,6 +195,8 @@ def run_case(case, options):
     finally:
         if double:
             double.stop()
+        if user:
+            shutil.rmtree(os.path.dirname(pivane))
     shown = terminal.shown()
     ok = True
     if shown != case["transcript"]:
