@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,11 @@ CTouch::CTouch(QWidget* parent)
     // controller tabs are only inserted and removed later, never made again.
     m_pTabWidget = new QTabWidget;
     m_pGeneralTab = new CGeneralTab;
+    m_pSettingTab = new CSettingTab;
+    m_pToolTab = new CToolTab;
+    m_pEdgeTab = new CEdgeTab;
+    m_pDisplayTab = new CDisplayTab;
+    m_pMiscTab = new CMiscTab;
     m_pAboutTab = new CAboutTab;
     m_pTabWidget->addTab(m_pGeneralTab, tr("General"));
     m_pTabWidget->addTab(m_pAboutTab, tr("About"));
@@ -82,14 +88,18 @@ CTouch::CTouch(QWidget* parent)
     MustConnect(m_pGeneralTab, SIGNAL(IconChanged(int)), this, SLOT(ChangePort(int)));
 
     QPushButton* ok = new QPushButton(tr("OK"));
+    m_pOKButton = ok;
     QPushButton* cancel = new QPushButton(tr("Cancel"));
     m_pApplyButton = new QPushButton(tr("Apply"));
     MustConnect(ok, SIGNAL(clicked()), this, SLOT(acceptParam()));
     MustConnect(cancel, SIGNAL(clicked()), this, SLOT(reject()));
     MustConnect(m_pApplyButton, SIGNAL(clicked()), this, SLOT(applyParam()));
     m_pApplyButton->setEnabled(false);
-    // ChangeValue() of the Setting, Display, Edge and Misc tabs to enableApplyButtom(), after
-    // their first load so that loading never lights Apply.
+    // After their first load, so that loading never lights Apply.
+    for (QWidget* tab : std::initializer_list<QWidget*>{m_pSettingTab, m_pDisplayTab, m_pEdgeTab, m_pMiscTab}) {
+        MustConnect(tab, SIGNAL(ChangeValue()), this, SLOT(enableApplyButtom()));
+    }
+    MustConnect(m_pToolTab, SIGNAL(clearingChanged(bool)), this, SLOT(ClearingChanged(bool)));
 
     QHBoxLayout* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -161,10 +171,32 @@ void CTouch::emitClose() {
 // Tabs get the port in this order: General, Setting, Tool, Edge, Display, Misc.
 void CTouch::HandPortToTabs(CPort* port) {
     m_pGeneralTab->GetPort(port);
+    m_pSettingTab->GetPort(port);
+    m_pToolTab->GetPort(port);
+    m_pEdgeTab->GetPort(port);
+    m_pDisplayTab->GetPort(port);
+    m_pMiscTab->GetPort(port);
 }
 
 void CTouch::DropPortFromTabs(CPort* port) {
     m_pGeneralTab->DropPort(port);
+    m_pSettingTab->DropPort(port);
+    m_pToolTab->DropPort(port);
+    m_pEdgeTab->DropPort(port);
+    m_pDisplayTab->DropPort(port);
+    m_pMiscTab->DropPort(port);
+}
+
+void CTouch::ClearingChanged(bool running) {
+    if (running) {
+        BeginPortUse();
+        m_pApplyButton->setEnabled(false);
+    } else {
+        m_pApplyButton->setEnabled(m_bModified);
+    }
+    m_pOKButton->setEnabled(!running);
+    m_pGeneralTab->m_pDeviceList->setEnabled(!running);
+    if (!running) EndPortUse();
 }
 
 // The controller of row `row` becomes the current one; unapplied edits are dropped.
@@ -198,10 +230,12 @@ int CTouch::CheckPortPath(const char* szPath, CPort* pCurrentPort) {
 // when every tab saved. What was sent stays in force in the daemon when a later step fails.
 void CTouch::applyParam() {
     BeginPortUse();
-    int r = 1;  // r = Display tab SaveParam(): 1 saved, 0 a request failed, -1 input refused
+    const int r = m_pDisplayTab->SaveParam();  // 1 saved, 0 a request failed, -1 input refused
     if (r == 1) {
-        int saved = 1;  // Edge, Setting, Misc SaveParam(), all three, in this order
-        if (!saved) {
+        const int edge = m_pEdgeTab->SaveParam();
+        const int setting = m_pSettingTab->SaveParam();
+        const int misc = m_pMiscTab->SaveParam();
+        if (!edge || !setting || !misc) {
             FRONTLOG(DBG_DEV, "<CTouch> Save Param fail");
             FailureBox();
         } else if (m_pGeneralTab->SaveParam() == 1) {
@@ -234,7 +268,11 @@ void CTouch::enableApplyButtom() {
 
 // The controller tabs in tab order: 1 Setting, 2 Tool, 3 Display, 4 Edge, 5 Misc.
 std::vector<std::pair<QWidget*, QString>> CTouch::ControllerTabs() const {
-    return {};
+    return {{m_pSettingTab, tr("Setting")},
+            {m_pToolTab, tr("Tool")},
+            {m_pDisplayTab, tr("Display")},
+            {m_pEdgeTab, tr("Edge")},
+            {m_pMiscTab, tr("Misc")}};
 }
 
 // Inserts the controller tabs between General (0) and About; a tab already there stays.

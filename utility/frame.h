@@ -169,6 +169,7 @@ public:
     ManagerShareMemoryTable* m_pShareTable;
     int m_DeviceCount;
     QPushButton* m_pApplyButton;
+    QPushButton* m_pOKButton = nullptr;
     bool m_bModified;
     QTabWidget* m_pTabWidget;
     pthread_t m_PnPThread;
@@ -190,6 +191,8 @@ public slots:
 
 private slots:
     void TakePnPChanges();
+    // A clearing owns the port's requests: Apply, OK and the controller list wait for its end.
+    void ClearingChanged(bool running);
 
 private:
     void DaemonWarning();

@@ -130,6 +130,11 @@ void CToolTab::doLinz() {
     box.exec();
     // exec()'s result is an opaque index for custom buttons: the clicked button decides.
     QAbstractButton* chosen = box.clickedButton();
+    if (!m_pPort) {
+        // The controller left while the box was open.
+        m_pCal = nullptr;
+        return;
+    }
     if (chosen == nine) {
         m_pCal = new CLinz9Cal(m_pPort, nullptr);
     } else if (chosen == twentyFive) {

@@ -16,7 +16,7 @@
 namespace {
 
 const QStringList kTabsWithout = {"General", "About"};
-const QStringList kTabsWith = {"General", "About"};  // the controller tabs join between them
+const QStringList kTabsWith = {"General", "Setting", "Tool", "Display", "Edge", "Misc", "About"};
 
 QString Label(QLabel* label) { return label->text(); }
 
