@@ -4,10 +4,10 @@ the screen."""
 
 import os
 import tempfile
-import time
 import unittest
 
-from screenkit import WAIT, Double, Screen, Xvfb, branch_values, rgb, touch_steps
+from screenkit import Double, Screen, Xvfb, branch_values, rgb, touch_steps
+from screenprobe import pixel, shot_when
 
 GRID = [102, 512, 1024, 1536, 1945]        # columns; also the rows of the corrected frame
 SCREEN_Y = [1945, 1536, 1024, 512, 102]    # where row 0 (bottom) to 4 are drawn
@@ -193,19 +193,6 @@ class Abandon(unittest.TestCase):
                 self.assertEqual(screen.result(), "terminated")
                 screen.wait("The corners enclose no area")
                 self.assert_untouched(d, before)
-
-
-def pixel(t, size):
-    return t * size // 2048
-
-
-def shot_when(xvfb, path, ready):
-    """Screenshots until ready(shot) holds (the drawing is the event waited for), or WAIT."""
-    deadline = time.monotonic() + WAIT
-    while True:
-        shot = xvfb.shot(path)
-        if ready(shot) or time.monotonic() > deadline:
-            return shot
 
 
 class Display(unittest.TestCase):
