@@ -3,7 +3,8 @@ around a run per interface and family."""
 
 import unittest
 
-from screenkit import Double, Screen, Xvfb, block_writes, branch_values, checksum, touch_steps
+from screenkit import (Double, Screen, Xvfb, block_writes, branch_values, checksum, request_pairs,
+                       store_requests, touch_steps)
 
 TARGETS = [(102, 1945), (1945, 1945), (1945, 102), (102, 102)]  # LL, LR, UR, UL
 IMAGE_ORDER = (0, 1, 3, 2)  # words 0-7 hold LL, LR, UL, UR
@@ -93,6 +94,46 @@ class Store(unittest.TestCase):
                 self.assertEqual(d.image()[0:8], image_words([(500, 1500)] + rest))
 
 
+class StoreFailure(unittest.TestCase):
+    """A store step that fails makes the run terminated, and nothing follows a failed write."""
+
+    SKEWED = [(300, 1700), (1800, 1850), (1650, 260), (180, 410)]
+
+    CASES = [
+        # name, the double's failure switch, family, the store requests that reach the double
+        ("image read", "fail M", 3, ["M"]),
+        ("daemon write of block 2", "fail L/2", 3, ["M"] * 4 + ["L"] * 3),
+        ("controller write", "fail ctl:B", 3, ["M"] * 4 + ["L"] * 4 + ["B"]),
+        ("synchronise", "fail C", 0, ["M"] * 4 + ["L"] * 4 + ["C"]),
+    ]
+
+    def test_each_step_failing(self):
+        for name, switch, family, reaching in self.CASES:
+            with self.subTest(name), Double() as d, Xvfb(1280, 800) as x:
+                d.cmd(switch)
+                self.assertEqual(finished_run(d, x, touch_steps(self.SKEWED), family), "terminated")
+                # A request that gets no answer is sent three times.
+                reqs = d.requests()
+                got = [c for c in store_requests(reqs)]
+                expected = [c for c in reaching[:-1]] + [reaching[-1]] * 3
+                self.assertEqual(got, expected)
+                self.assertEqual(branch_values(reqs)[-1], 0)
+
+    def test_degenerate_corners_are_not_stored(self):
+        cases = [
+            ("one spot", [(1000, 1000)] * 4),
+            # UL on the diagonal LL-UR: the upper-left triangle has no area.
+            ("upper left on the diagonal", [(100, 100), (1900, 150), (1900, 1900), (1000, 1000)]),
+            ("lower right on the diagonal", [(100, 100), (600, 600), (1900, 1900), (150, 1900)]),
+        ]
+        for name, raw in cases:
+            with self.subTest(name), Double() as d, Xvfb(800, 1280) as x:
+                before = d.image()
+                self.assertEqual(finished_run(d, x, touch_steps(raw)), "terminated")
+                self.assertEqual(store_requests(d.requests()), [])
+                self.assertEqual(d.image(), before)
+
+
 class Sequence(unittest.TestCase):
     """Requests around a run, ended by Esc, per interface and family."""
 
@@ -118,10 +159,8 @@ class Sequence(unittest.TestCase):
                 x.key("Escape")
                 self.assertEqual(screen.result(), "terminated")
                 reqs = d.requests()
-                got = [(r.char, r.payload.hex()) if r.kind == "c" else (r.char, None) for r in reqs]
-                expected = ([("F", None), ("=", None)] + [(c, p) for c, p in start] + [("=", None)] +
-                            [(c, p) for c, p in end])
-                self.assertEqual(got, expected)
+                expected = [("F", None), ("=", None)] + start + [("=", None)] + end
+                self.assertEqual(request_pairs(reqs), expected)
                 self.assertEqual(branch_values(reqs), [1, 0])
 
 

@@ -226,3 +226,9 @@ def block_writes(requests):
 def store_requests(requests):
     """The requests that read or store a result: 'M', 'L', 'C' and the controller's 'B'."""
     return [r.char for r in requests if (r.kind == "d" and r.char in "MLC") or (r.kind == "c" and r.char == "B")]
+
+
+def request_pairs(requests):
+    """Each request as (character, None) for a daemon command or (character, argument hex) for
+    a controller command: the sequence of a run at a glance."""
+    return [(r.char, r.payload.hex()) if r.kind == "c" else (r.char, None) for r in requests]
