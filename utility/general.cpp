@@ -50,6 +50,7 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
     m_pDeviceList->setViewMode(QListView::IconMode);
     m_pDeviceList->setMovement(QListView::Static);
     m_pDeviceList->setDragEnabled(false);
+    m_pDeviceList->setIconSize(QSize(50, 50));  // the pictures' own size
     m_pListGroup = new QGroupBox(tr("Touch Controller List"));
     m_pListGroup->setFixedSize(355, 230);
     QVBoxLayout* listLayout = new QVBoxLayout;
