@@ -16,3 +16,6 @@ foreach(suite Cases/LCDRangeTable Ranges/LCDRangeRefused LCDRangeBounds SettingT
                    --gtest_filter=${suite}.*)
   set_tests_properties(utility_tabs_${name} PROPERTIES LABELS unit TIMEOUT 300)
 endforeach()
+
+# Apply through the dialog with the tabs joined.
+utility_qt_test(NAME utility_tabs_apply_test SOURCES tabs_apply_test.cpp SUITES "Matrix/TabsApply.*" "UtilityTest.*")

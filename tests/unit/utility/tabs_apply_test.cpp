@@ -1,0 +1,91 @@
+// Apply through the dialog with its device tabs: the order of the saves, one box for any
+// failure, the settings file only when every tab saved, and a refused rectangle sends nothing.
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "UtilityFixture.h"
+#include "ctouch.h"
+#include "frame.h"
+
+namespace {
+
+// The request characters in order, a request's retries counted once.
+std::string Order(const std::vector<LoggedRequest>& requests) {
+    std::string order;
+    for (const LoggedRequest& r : requests) {
+        if (r.kind != 'd') continue;
+        if (order.empty() || order.back() != r.ch[0]) order += r.ch;
+    }
+    return order;
+}
+
+struct ApplyFailure {
+    const char* name;
+    const char* fail;  // the request the double leaves unanswered ("" none)
+    const char* order;
+    const char* title;
+    const char* text;
+};
+
+class TabsApply : public UtilityTest, public ::testing::WithParamInterface<ApplyFailure> {};
+
+TEST_P(TabsApply, OrderBoxAndSettingsFile) {
+    const ApplyFailure& c = GetParam();
+    StartDouble({"0 /dev/hidraw0"});
+    auto dialog = MakeDialog();
+    if (*c.fail) {
+        ASSERT_TRUE(Send(std::string("@0 fail ") + c.fail));
+    }
+    Requests();
+    dialog->enableApplyButtom();
+    m_boxes.Clear();
+    dialog->m_pApplyButton->click();
+    ASSERT_EQ(m_boxes.Seen().size(), 1u);
+    EXPECT_EQ(m_boxes.Seen()[0].title, c.title);
+    EXPECT_EQ(m_boxes.Seen()[0].text, c.text);
+    EXPECT_FALSE(dialog->m_pApplyButton->isEnabled());
+    EXPECT_EQ(Order(Requests()), c.order);
+}
+
+const char kFailed[] = "Failed to communicate with controller.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, TabsApply,
+    ::testing::Values(ApplyFailure{"none", "", "@597GDN", "Message", "New setting(s) applied successfully."},
+                      ApplyFailure{"display", "@", "@", "Warning!", kFailed},
+                      ApplyFailure{"edge", "5", "@597GD", "Warning!", kFailed},
+                      ApplyFailure{"hold", "9", "@597GD", "Warning!", kFailed},
+                      ApplyFailure{"click", "7", "@597GD", "Warning!", kFailed},
+                      ApplyFailure{"beep", "G", "@597GD", "Warning!", kFailed},
+                      ApplyFailure{"mode", "D", "@597GD", "Warning!", kFailed},
+                      ApplyFailure{"settingsFile", "N", "@597GDN", "Warning!", kFailed}),
+    [](const ::testing::TestParamInfo<ApplyFailure>& info) { return std::string(info.param.name); });
+
+// The Display tab's own box is the only one, and no tab sends anything.
+TEST_F(UtilityTest, RefusedRectangleSendsNothing) {
+    StartDouble({"0 /dev/hidraw0"});
+    ASSERT_TRUE(Send("@0 record rect SplitRectMode=9 CustomRectLeft=700 CustomRectRight=700"));
+    auto dialog = MakeDialog();
+    Requests();
+    dialog->enableApplyButtom();
+    m_boxes.Clear();
+    dialog->m_pApplyButton->click();
+    ASSERT_EQ(m_boxes.Seen().size(), 1u);
+    EXPECT_EQ(m_boxes.Seen()[0].text, "Right-Bottom must be bigger than the Left-Top!!");
+    EXPECT_FALSE(dialog->m_pApplyButton->isEnabled());
+    EXPECT_EQ(Order(Requests()), "");
+}
+
+// A tab's edit lights Apply; loading the controller did not.
+TEST_F(UtilityTest, EditLightsApplyLoadingDoesNot) {
+    StartDouble({"0 /dev/hidraw0"});
+    ASSERT_TRUE(Send("@0 mode 2"));
+    auto dialog = MakeDialog();
+    EXPECT_FALSE(dialog->m_pApplyButton->isEnabled());
+    for (QPushButton* button : dialog->m_pMiscTab->findChildren<QPushButton*>()) {
+        if (button->text() == "Change") button->click();
+    }
+    EXPECT_TRUE(dialog->m_pApplyButton->isEnabled());
+}
+
+}  // namespace
