@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <strings.h>
+
 #include "CPort.h"
 #include "FamilyCode.h"
 #include "FrontDebug.h"
@@ -34,12 +36,16 @@ void LogEntry(int index, const DeviceInfoInShareMem& entry) {
     FRONTLOG(DBG_DEV, "<CCalib> DeviceA2DSize[%d]: %d", index, entry.DeviceA2DSize);
 }
 
+void SayDaemonNotRunning() {
+    std::puts("Daemon is not running");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int CheckDaemonPID(int pid, int checkWord) {
     if (IsDaemonRunning(pid, checkWord)) return 1;
-    std::puts("Daemon is not running");
-    std::fflush(stdout);
+    SayDaemonNotRunning();
     return 0;
 }
 
@@ -64,8 +70,7 @@ TableState CCalib::InitGlobalTable() {
         if (!m_pTable) {
             // The segment exists but cannot be mapped: no daemon we could talk to.
             FRONTERR(DBG_DEV, "<CCalib> InitGlobalTable share memory attach fail.");
-            std::puts("Daemon is not running");
-            std::fflush(stdout);
+            SayDaemonNotRunning();
             return TableState::NoDaemon;
         }
     }
@@ -84,10 +89,10 @@ TableState CCalib::InitGlobalTable() {
     return TableState::Attached;
 }
 
-int CCalib::FindDevice(int number, DeviceInfoInShareMem* entry, const char* logFormat) {
+int CCalib::FindDevice(int number, DeviceInfoInShareMem* entry) {
     const tagUsedDevices used = ScanTable(m_pTable);
     for (int i = 0; i < used.count; ++i) {
-        FRONTLOG(DBG_DEV, logFormat, used.indices[i], used.entries[i].DevicePath);
+        FRONTLOG(DBG_DEV, "<CCalib> DevicePath[%d]: %s", used.indices[i], used.entries[i].DevicePath);
         if (i + 1 == number) {
             if (entry) *entry = used.entries[i];
             return used.indices[i];
@@ -97,11 +102,12 @@ int CCalib::FindDevice(int number, DeviceInfoInShareMem* entry, const char* logF
     return -1;
 }
 
-int CCalib::SearchDevice(int number) { return FindDevice(number, nullptr, "<CCalib> DevicePath[%d]: %s"); }
+int CCalib::SearchDevice(int number) { return FindDevice(number, nullptr); }
 
 int CCalib::CreateDevice(int number) {
     DeviceInfoInShareMem entry;
-    if (FindDevice(number, &entry, "<CCalib> DevicePath[%d]: %s") < 0) {
+    // The entry is copied in the same scan that finds it: the daemon may change the table.
+    if (FindDevice(number, &entry) < 0) {
         std::puts("Error Occured!");
         std::fflush(stdout);
         return -1;
@@ -133,6 +139,10 @@ void CCalib::CheckDeviceType(CPort* port, char* typeName, char* modelName) {
 
 int CCalib::SelectDevice(std::FILE* input) {
     const tagUsedDevices used = ScanTable(m_pTable);
+    if (used.count == 0) {  // every controller has gone since the table was read
+        std::puts("\tNo device found.");
+        return 0;
+    }
     std::puts("Please Select a Device Path:");
     for (int i = 0; i < used.count; ++i) std::printf("\t%d: %s\n", i + 1, used.entries[i].DevicePath);
     m_DeviceCount = used.count;

@@ -51,7 +51,7 @@ public:
 
 private:
     // Table index and a copy of device number n, or -1.
-    int FindDevice(int number, DeviceInfoInShareMem* entry, const char* logFormat);
+    int FindDevice(int number, DeviceInfoInShareMem* entry);
     int CountDevices();
     CalMap* CreateScreen(int choice);
     int RunScreen(int choice);
