@@ -167,6 +167,12 @@ class Rectangle(DrawCase):
                     self.assertTrue(shot.near(x, y, YELLOW), "%s: edge at %d,%d" % (name, x, y))
                 self.assertFalse(shot.near((l + r) // 2, b + 40, YELLOW, radius=3), name)
                 self.assertFalse(shot.near(r + 40, (t + b) // 2, YELLOW, radius=3), name)
+        # Contact 30's point is kept as contact 0's last point: contact 0, down already, goes on
+        # from there.
+        self.touch("id 0", "down 300 1700 1", "id 30", "down 300 300 1", "id 0", "down 300 900 1")
+        shot = self.wait_shot(lambda s: self.near(s, 300, 600, YELLOW))
+        self.assertTrue(self.near(shot, 300, 600, YELLOW))
+        self.assertFalse(self.near(shot, 300, 1300, YELLOW, radius=3))
         # The lift-off of contact 31 wipes the window.
         self.touch("id 31", "up")
         shot = self.wait_shot(lambda s: not any(s.near(x, y, YELLOW) for x, y in edges))
