@@ -19,3 +19,7 @@ endforeach()
 
 # Apply through the dialog with the tabs joined.
 utility_qt_test(NAME utility_tabs_apply_test SOURCES tabs_apply_test.cpp SUITES "Matrix/TabsApply.*" "UtilityTest.*")
+
+# Screenshots of the device tabs (tab_N.png in the build folder), in the default and the
+# Simplified Chinese variants.
+utility_qt_test(NAME utility_tabs_screenshot_test SOURCES tabs_screenshot_test.cpp SUITES "UtilityTest.*")
