@@ -87,7 +87,7 @@ std::vector<Bytes> ControllerModel::Text(uint8_t command, const std::string& tex
     return out;
 }
 
-bool ControllerModel::Answer(const Bytes& output, std::vector<Bytes>& replies) const {
+bool ControllerModel::Answer(const Bytes& output, std::vector<Bytes>& replies) {
     std::lock_guard<std::mutex> hold(m_Lock);
     if (!m_Set) return false;
     Bytes cmd = output;
@@ -104,6 +104,11 @@ bool ControllerModel::Answer(const Bytes& output, std::vector<Bytes>& replies) c
         case 'C': {
             const uint16_t w = arg < m_EEPROM.size() ? m_EEPROM[arg] : 0;
             replies = {Pad({kHeader, 4, 'C', arg, static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)})};
+            break;
+        }
+        case 'B': {
+            if (arg < m_EEPROM.size() && cmd.size() > 5) m_EEPROM[arg] = static_cast<uint16_t>(cmd[4] | cmd[5] << 8);
+            replies = {Pad({kHeader, 2, 'X', arg})};
             break;
         }
         case '5': replies = {Pad({kHeader, 4, '3', 0x07, m_RCLK[0], m_RCLK[1]})}; break;

@@ -1,6 +1,6 @@
 // What a simulated controller answers to the daemon's commands, from its description: texts
 // (split over several reports, as a controller does with long ones), IAP state, EEPROM image,
-// right-click format. Script rules ("on ...") still come first.
+// right-click format, EEPROM word writes. Script rules ("on ...") still come first.
 #ifndef TOVINIX_TOOLS_CONTROLLERMODEL_H
 #define TOVINIX_TOOLS_CONTROLLERMODEL_H
 
@@ -18,8 +18,9 @@ public:
     // rclk (the format byte and count, 2 bytes hex), split (0: texts in one report),
     // silent (command characters left unanswered), size (input report length, 64).
     bool Configure(const Words& words, std::string& error);
-    // The replies to one output report; false when no description is set.
-    bool Answer(const Bytes& output, std::vector<Bytes>& replies) const;
+    // The replies to one output report; false when no description is set. An EEPROM word
+    // write ('B') changes the image that later reads ('C') give.
+    bool Answer(const Bytes& output, std::vector<Bytes>& replies);
 
 private:
     std::vector<Bytes> Text(uint8_t command, const std::string& text) const;

@@ -1,0 +1,65 @@
+# A 4-point run end to end: the real daemon, a simulated USB controller whose panel is skewed
+# (its raw corners far from 102/1945) and an X server in the guest. The run is fed the raw
+# touches at the four targets; afterwards touches at those raw points leave the virtual device
+# at the targets' screen positions, and the daemon's image, the controller's own EEPROM and the
+# parameter file hold the new corners.
+. "$(dirname "$0")/../calibtool/lib.sh"
+
+SCREEN_OUT=$R/screen.out
+# Raw LL, LR, UR, UL as the skewed panel reports the targets (in the order they are shown).
+RAW=(420 360 1690 240 1810 1660 290 1760)
+# Where they must come out: the targets' screen positions, y from the top.
+SCREEN=(102 1945 1945 1945 1945 102 102 102)
+CENTRE=(1050 1010)
+
+start_all
+# Family 1: the controller's own EEPROM is written, and no report format is switched.
+"$B/tests/tools/screen-run/screen-run" -d 32 -f 1 Cal </dev/null >"$SCREEN_OUT" 2>&1 &
+SCREEN_PID=$!
+wait_line "$SCREEN_OUT" 'Begin Event Message Loop' 90 >/dev/null || { cat "$SCREEN_OUT"; fail "no calibration window"; }
+for i in 0 2 4 6; do touch_at "${RAW[$i]}" "${RAW[$((i + 1))]}"; done
+wait "$SCREEN_PID" || { cat "$SCREEN_OUT"; fail "screen-run ended with status $?"; }
+grep -qx "result: ok" "$SCREEN_OUT" || { cat "$SCREEN_OUT"; fail "the run did not finish"; }
+expect_branch_zero
+
+# Words 0-7: LL, LR, UL, UR; 33-40 keep the controller's own corners.
+# shellcheck disable=SC2086
+image=$(image_of "${RAW[0]}" "${RAW[1]}" "${RAW[2]}" "${RAW[3]}" "${RAW[6]}" "${RAW[7]}" "${RAW[4]}" "${RAW[5]}" \
+    $(printf '0 %.0s' $(seq 25)) $DEFAULT_CORNERS)
+expect_image "$image"
+
+# The controller's own EEPROM, word by word through the daemon (a controller command).
+{
+    echo attach
+    for w in 0 1 2 3 4 5 6 7 63; do
+        echo "send 030243$(printf %02x $w)"
+        echo "until 030443$(printf %02x $w)${image:$((w * 4)):4}"
+    done
+} | ring ceeprom
+
+# touch_out X Y: the next touch at raw X, Y as the multi-touch device reports its position
+# ("X Y"); the previous touch is lifted after this reader is ready, so its lift-off and this
+# touch make 14 events (the kernel drops no value: every position differs from the last).
+touch_out() {
+    local events=9 out=$R/touch$((++TOUCHES)).out
+    [ -n "${LIFT:-}" ] && events=14
+    read_events "$MULTI" $events "$out"
+    [ -n "${LIFT:-}" ] && touch 0 0 $LIFT
+    touch 0 1 "$1" "$2"
+    LIFT="$1 $2"
+    wait "$READER_PID" || fail "no touch at $1 $2 on the virtual device: $(cat "$out")"
+    awk '$2 == "ABS_MT_POSITION_X" { x = $3 } $2 == "ABS_MT_POSITION_Y" { y = $3 } END { print x, y }' "$out"
+}
+TOUCHES=0
+touch_out "${CENTRE[@]}" >/dev/null
+for i in 0 2 4 6; do
+    read -r x y < <(touch_out "${RAW[$i]}" "${RAW[$((i + 1))]}")
+    echo "raw ${RAW[$i]},${RAW[$((i + 1))]} -> $x,$y"
+    dx=$((x - SCREEN[i])) dy=$((y - SCREEN[i + 1]))
+    [ ${dx#-} -le 3 ] && [ ${dy#-} -le 3 ] ||
+        fail "raw ${RAW[$i]},${RAW[$((i + 1))]} came out at $x,$y, not at ${SCREEN[$i]},${SCREEN[$((i + 1))]}"
+    touch_out "${CENTRE[@]}" >/dev/null
+done
+touch 0 0 $LIFT
+kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon ended"
+echo "PASS screens 4-point end to end"
