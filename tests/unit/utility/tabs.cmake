@@ -23,3 +23,18 @@ utility_qt_test(NAME utility_tabs_apply_test SOURCES tabs_apply_test.cpp SUITES 
 # Screenshots of the device tabs (tab_N.png in the build folder), in the default and the
 # Simplified Chinese variants.
 utility_qt_test(NAME utility_tabs_screenshot_test SOURCES tabs_screenshot_test.cpp SUITES "UtilityTest.*")
+
+# "4Pts Cal" runs the real screen: Qt offscreen, the screen on Xvfb at both orientations.
+if(XVFB_RUN)
+  add_executable(utility_tool_screen_test tabs_main.cpp tabs_fixture.cpp tool_screen_test.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
+  target_include_directories(utility_tool_screen_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
+  target_compile_definitions(utility_tool_screen_test PRIVATE DAEMON_DOUBLE="${double_script}")
+  target_link_libraries(utility_tool_screen_test PRIVATE utility_core Qt5::Test GTest::gtest Threads::Threads)
+  foreach(size 1280x800 800x1280)
+    add_test(NAME utility_tool_screen_${size}
+             COMMAND ${UNSHARE} --ipc -- ${XVFB_RUN} -a -s "-screen 0 ${size}x24"
+                     env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:utility_tool_screen_test>)
+    set_tests_properties(utility_tool_screen_${size} PROPERTIES LABELS unit TIMEOUT 300)
+  endforeach()
+endif()
