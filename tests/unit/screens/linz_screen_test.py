@@ -6,7 +6,7 @@ import os
 import tempfile
 import unittest
 
-from screenkit import Double, Screen, Xvfb, branch_values, rgb, touch_steps
+from screenkit import Double, Screen, Xvfb, block_writes, branch_values, checksum, rgb, store_requests, touch_steps
 from screenprobe import pixel, shot_when
 
 GRID = [102, 512, 1024, 1536, 1945]        # columns; also the rows of the corrected frame
@@ -41,24 +41,6 @@ def shifted(k):
 
 def word(dx, dy):
     return (dx & 0xFF) | ((dy & 0xFF) << 8)
-
-
-def checksum(words):
-    return (0x55 + sum(words[:63])) & 0xFFFF
-
-
-def block_writes(requests):
-    result = []
-    for r in requests:
-        if r.kind == "d" and r.char == "L":
-            result.append((r.payload[0], [int.from_bytes(r.payload[1 + 2 * i:3 + 2 * i], "little")
-                                          for i in range(16)]))
-    return result
-
-
-def stores(requests):
-    """The store steps in order: L (daemon image), B (controller word), C (take it over)."""
-    return [r.char for r in requests if (r.kind, r.char) in (("d", "L"), ("c", "B"), ("d", "C"))]
 
 
 def grid_touches(name, raw_of):
@@ -117,8 +99,8 @@ class Store(unittest.TestCase):
                     self.assertEqual(image[63], checksum(image))
                     reqs = d.requests()
                     self.assertEqual(block_writes(reqs), [(b, image[16 * b:16 * b + 16]) for b in range(4)])
-                    steps = stores(reqs)
-                    self.assertEqual(steps, ["L"] * 4 + ["B"] * (64 if family else 0) + ["C"])
+                    steps = store_requests(reqs)
+                    self.assertEqual(steps, ["M"] * 4 + ["L"] * 4 + ["B"] * (64 if family else 0) + ["C"])
                     if family:
                         self.assertEqual(d.image("ceeprom"), image)
                     self.assertEqual(branch_values(reqs), [1, 0])
@@ -128,9 +110,9 @@ class Abandon(unittest.TestCase):
     """Esc, a failed store step or corners without area: the run is terminated and nothing is
     written after the point where it stopped."""
 
-    def assert_untouched(self, double, before, allowed=()):
+    def assert_untouched(self, double, before):
         reqs = double.requests()
-        self.assertEqual([s for s in stores(reqs) if s not in allowed], [])
+        self.assertEqual(store_requests(reqs), [])
         self.assertEqual(double.image(), before)
         self.assertEqual(branch_values(reqs), [1, 0])
 
@@ -163,9 +145,9 @@ class Abandon(unittest.TestCase):
         cases = [
             # switch, store steps seen before the run stopped
             ("M", []),
-            ("L/2", ["L", "L"]),
-            ("ctl:B", ["L"] * 4),
-            ("C", ["L"] * 4 + ["B"] * 64),
+            ("L/2", ["M"] * 4 + ["L", "L"]),
+            ("ctl:B", ["M"] * 4 + ["L"] * 4),
+            ("C", ["M"] * 4 + ["L"] * 4 + ["B"] * 64),
         ]
         for switch, seen in cases:
             with self.subTest(switch), Double() as d, Xvfb(800, 1280) as x:
@@ -173,13 +155,12 @@ class Abandon(unittest.TestCase):
                 d.cmd("fail " + switch)
                 screen = run_grid(d, x, "Linz9", offset({12: (30, 30)}), family=3)
                 self.assertEqual(screen.result(), "terminated")
-                steps = stores(d.requests())
+                steps = store_requests(d.requests())
                 # A failing request is tried again by the client; what follows it never comes.
-                last = "C" if switch == "C" else switch.split("/")[0].replace("ctl:", "")
-                if seen:
-                    self.assertEqual(steps[:len(seen)], seen)
+                last = switch.split("/")[0].replace("ctl:", "")
+                self.assertEqual(steps[:len(seen)], seen)
                 tail = steps[len(seen):]
-                self.assertTrue(all(step == last for step in tail), steps)
+                self.assertTrue(tail and all(step == last for step in tail), steps)
 
     def test_corners_without_area(self):
         cases = [
