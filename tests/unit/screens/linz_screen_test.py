@@ -88,7 +88,13 @@ class Store(unittest.TestCase):
             for family in (0, 3):
                 with self.subTest(name, family=family), Double() as d, Xvfb(*size) as x:
                     before = seed_image(d)
-                    self.assertEqual(run_grid(d, x, screen_name, raw_of, family).result(), "ok")
+                    screen = run_grid(d, x, screen_name, raw_of, family)
+                    self.assertEqual(screen.result(), "ok")
+                    tag = "<CLinz9Cal>" if screen_name == "Linz9" else "<CLinz25Cal>"
+                    for mark, words in (("", DEFAULT_CORNERS), ("2", corners)):
+                        for i, name in enumerate(("LL", "LR", "UL", "UR")):
+                            line = "%s %s%s=(%d,%d)" % (tag, mark, name, words[2 * i], words[2 * i + 1])
+                            self.assertEqual(screen.out.count(line), 1, line)
                     image = d.image()
                     self.assertEqual(image[0:8], DEFAULT_CORNERS)
                     self.assertEqual(image[8:33], [word(*corrections.get(k, (0, 0))) for k in range(25)])
