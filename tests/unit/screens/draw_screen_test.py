@@ -26,21 +26,20 @@ class DrawCase(unittest.TestCase):
     SIZE = (1280, 800)
 
     def setUp(self):
+        # Cleanups, not tearDown: they also run when a step of the set-up fails.
         self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
         self.double = Double()
+        self.addCleanup(self.double.close)
         self.xvfb = Xvfb(*self.SIZE)
+        self.addCleanup(self.xvfb.kill)
         self.w, self.h = self.SIZE
         self.screen = Screen("Draw", self.xvfb)
+        self.addCleanup(self.screen.kill)
         self.screen.ready()
         self.shots = 0
         # The window is drawn once the blue cells show.
         self.wait_shot(lambda s: s.pixel(*self.at(CLEAR[0] - 100, CLEAR[1] + 100)) == BLUE)
-
-    def tearDown(self):
-        self.screen.kill()
-        self.xvfb.kill()
-        self.double.close()
-        self.tmp.cleanup()
 
     def at(self, x, y):
         return pixel(x, self.w), pixel(y, self.h)
