@@ -17,12 +17,21 @@ foreach(suite Cases/LCDRangeTable Ranges/LCDRangeRefused LCDRangeBounds SettingT
   set_tests_properties(utility_tabs_${name} PROPERTIES LABELS unit TIMEOUT 300)
 endforeach()
 
-# Apply through the dialog with the tabs joined.
-utility_qt_test(NAME utility_tabs_apply_test SOURCES tabs_apply_test.cpp SUITES "Matrix/TabsApply.*" "UtilityTest.*")
-
-# Screenshots of the device tabs (tab_N.png in the build folder), in the default and the
-# Simplified Chinese variants.
-utility_qt_test(NAME utility_tabs_screenshot_test SOURCES tabs_screenshot_test.cpp SUITES "UtilityTest.*")
+# The dialog with the tabs joined, under offscreen: Apply, and screenshots of every device tab
+# (tab_N.png in the build folder). Under xcb Qt's platform libraries leave leaks of their own
+# that the sanitizer build cannot tell from ours.
+function(tabs_dialog_test name source)
+  add_executable(${name} ${source} utility_main.cpp)
+  target_link_libraries(${name} PRIVATE utility_testkit GTest::gtest Threads::Threads)
+  foreach(suite ${ARGN})
+    string(REPLACE "/" "_" sname ${suite})
+    add_test(NAME ${name}_${sname}
+             COMMAND ${UNSHARE} --ipc -- env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${name}> --gtest_filter=${suite}.*)
+    set_tests_properties(${name}_${sname} PROPERTIES LABELS unit TIMEOUT 300)
+  endforeach()
+endfunction()
+tabs_dialog_test(utility_tabs_apply_test tabs_apply_test.cpp Matrix/TabsApply UtilityTest)
+tabs_dialog_test(utility_tabs_screenshot_test tabs_screenshot_test.cpp UtilityTest)
 
 # "4Pts Cal" runs the real screen: Qt offscreen, the screen on Xvfb at both orientations.
 if(XVFB_RUN)
@@ -38,3 +47,9 @@ if(XVFB_RUN)
     set_tests_properties(utility_tool_screen_${size} PROPERTIES LABELS unit TIMEOUT 300)
   endforeach()
 endif()
+
+# Leaks of the toolkit's platform plugins are not ours.
+get_property(tabs_tests DIRECTORY PROPERTY TESTS)
+list(FILTER tabs_tests INCLUDE REGEX "^utility_(tabs|tool_screen)")
+set_tests_properties(${tabs_tests} PROPERTIES
+                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_lsan.supp")
