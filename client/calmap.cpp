@@ -27,6 +27,7 @@ constexpr int kGrabTries = 20;       // about 1 s in all
 constexpr int kGrabPauseMs = 50;
 constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
 constexpr char kWatchSignal = 'S';
+constexpr char kWatchLost = 'L';  // the window was destroyed under the run
 constexpr char kWatchEnd = 'E';
 
 // One run at a time owns the process-wide handlers; a nested run leaves them alone.
@@ -40,23 +41,31 @@ XErrorHandler g_PreviousErrorHandler = nullptr;
 XIOErrorHandler g_PreviousIOHandler = nullptr;
 bool g_XHandlersInstalled = false;
 
+void TellWatcher(char byte) {
+    const int fd = g_SignalFd.load();
+    if (fd < 0) return;
+    ssize_t written = write(fd, &byte, 1);
+    (void)written;
+}
+
 void RunSignalHandler(int signo) {
     const int saved = errno;
     g_CaughtSignal = signo;
-    const int fd = g_SignalFd.load();
-    if (fd >= 0) {
-        const char byte = kWatchSignal;
-        ssize_t written = write(fd, &byte, 1);
-        (void)written;
-    }
+    TellWatcher(kWatchSignal);
     errno = saved;
 }
 
 // Protocol errors on the screen's own connection are logged and ignored (a drawing call that
 // fails must not end the process with the branch value left set); others go where they went.
+// A window destroyed by another client ends the run: nothing could reach or leave it.
 int ScreenErrorHandler(Display* display, XErrorEvent* error) {
     if (display == g_ActiveDisplay.load()) {
         FRONTLOG(DBG_CALIB, "<CalMap> X error %d on request %d ignored", error->error_code, error->request_code);
+        CalMap* screen = g_ActiveScreen.load();
+        if (screen && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+            error->resourceid == screen->m_Window) {
+            TellWatcher(kWatchLost);
+        }
         return 0;
     }
     return g_PreviousErrorHandler ? g_PreviousErrorHandler(display, error) : 0;
@@ -176,6 +185,7 @@ void CalMap::InitMembers() {
     m_bTimerJoinable = 0;
     m_bKeyboardGrabbed = 0;
     m_Cursor = 0;
+    m_WakeWindow = 0;
     m_bFormatChanged = 0;
     m_bFilterChanged = 0;
     m_bBranchChanged = 0;
@@ -360,6 +370,10 @@ int CalMap::CreateWindow() {
                              static_cast<unsigned>(m_Bottom - m_Top), 0, CopyFromParent, InputOutput,
                              CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask,
                              &attributes);
+    // Never mapped, selects nothing: an event sent to it with no mask reaches this connection
+    // whatever becomes of the screen's window.
+    m_WakeWindow = XCreateWindow(m_pDisplay, m_RootWindow, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                 0, nullptr);
     XMapWindow(m_pDisplay, m_Window);
     m_bKeyboardGrabbed = GrabKeyboard();
     LoadFont();
@@ -502,6 +516,18 @@ void CalMap::SendQuitEvent() {
     XSendEvent(m_pDisplay, m_Window, False, KeyPressMask, &event);
 }
 
+void CalMap::WakeLoop() {
+    if (!m_pDisplay || !m_WakeWindow) return;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.display = m_pDisplay;
+    event.xclient.window = m_WakeWindow;
+    event.xclient.format = 32;
+    CDisplayLock lock(m_pDisplay);
+    XSendEvent(m_pDisplay, m_WakeWindow, False, NoEventMask, &event);
+}
+
 void CalMap::SendExposeEvent() {
     if (!m_pDisplay) return;
     XEvent event;
@@ -540,6 +566,13 @@ void CalMap::EventMessageLoop() {
             break;
         case Expose:
             OnDraw();
+            break;
+        case ClientMessage:
+            if (event.xclient.window == m_WakeWindow) {
+                if (m_bAbandoned) m_bQuit = 1;
+                break;
+            }
+            FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
             break;
         default:
             FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
@@ -684,7 +717,8 @@ void CalMap::StopSignalWatch() {
     m_bSignalThread = 0;
 }
 
-// A signal ends the run the way Esc does, so that the normal path sets the daemon back.
+// A signal (or the loss of the window) ends the run the way Esc does, so that the normal path
+// sets the daemon back.
 void* CalMap::SignalWatchRoutine(void* arg) {
     CalMap* screen = static_cast<CalMap*>(arg);
     for (;;) {
@@ -692,11 +726,16 @@ void* CalMap::SignalWatchRoutine(void* arg) {
         const ssize_t got = read(screen->m_SignalPipe[0], &byte, 1);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0 || byte == kWatchEnd) break;
-        FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", static_cast<int>(g_CaughtSignal));
+        if (byte == kWatchLost) {
+            FRONTERR(DBG_CALIB, "<CalMap> The window was destroyed: the run ends");
+        } else {
+            FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", static_cast<int>(g_CaughtSignal));
+        }
         screen->m_bAbandoned = 1;
         screen->m_bCompleted = 0;
         CDisplayLock lock(screen->m_pDisplay);
         screen->SendQuitEvent();
+        screen->WakeLoop();
         XFlush(screen->m_pDisplay);
     }
     return nullptr;

@@ -137,6 +137,7 @@ public:
     int m_bTimerJoinable;
     int m_bKeyboardGrabbed;
     Cursor m_Cursor;
+    Window m_WakeWindow;                // wakes the event loop when the window is gone
     std::atomic<int> m_bFormatChanged;  // the run set format 0 (USB families above 1)
     std::atomic<int> m_bFilterChanged;  // the run set filter 1 (USB family 6)
     std::atomic<int> m_bBranchChanged;  // the daemon's branch value may not be 0
@@ -151,6 +152,7 @@ private:
     void StopSignalWatch();
     static void* SignalWatchRoutine(void* screen);
     void HandleKeyPress(XKeyEvent* key);
+    void WakeLoop();
 
     int m_SignalPipe[2];
     pthread_t m_SignalThread;

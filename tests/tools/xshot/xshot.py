@@ -7,6 +7,8 @@
         x.key("Escape")                   # xdotool key on that display
         with x.keyboard_grab():           # another client holds the keyboard meanwhile
             ...
+        with x.client() as c:             # what another client does: c.viewable_windows(), c.destroy_window(w)
+            ...
         shot = x.shot("/tmp/a.png")       # import -window root, then the pixels read back
         assert shot.pixel(10, 20) == rgb("#40C0C0")
         shot.near(x0, y0, rgb("#FFFFFF"), radius=2)   # any pixel of the colour within the square
@@ -134,7 +136,10 @@ class Xvfb:
                 return shot
 
     def keyboard_grab(self):
-        return KeyboardGrab(self.display)
+        return XClient(self.display).grab_keyboard()
+
+    def client(self):
+        return XClient(self.display)
 
     def kill(self):
         if self.proc.poll() is None:
@@ -148,25 +153,72 @@ class Xvfb:
         self.kill()
 
 
-class KeyboardGrab:
-    """Holds the keyboard of a display through an Xlib connection of this process."""
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XClient:
+    """An Xlib connection of this process, for what a test does to the display as another client
+    would: hold the keyboard, list the top-level windows, destroy one of them."""
 
     def __init__(self, display):
-        self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
-        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                            ctypes.c_int, ctypes.c_ulong]
-        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = self.xlib.XOpenDisplay(display.encode())
+        x = self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_ulong]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_WindowAttributes)]
+        x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = x.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError("cannot open " + display)
-        root = self.xlib.XDefaultRootWindow(self.display)
-        if self.xlib.XGrabKeyboard(self.display, root, 0, 1, 1, 0) != 0:  # GrabModeAsync, CurrentTime
+        self.root = x.XDefaultRootWindow(self.display)
+
+    def grab_keyboard(self):
+        if self.xlib.XGrabKeyboard(self.display, self.root, 0, 1, 1, 0) != 0:  # GrabModeAsync, CurrentTime
             raise RuntimeError("keyboard grab refused")
+        self.xlib.XSync(self.display, 0)
+        return self
+
+    def top_windows(self):
+        """The root's children, bottom to top."""
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        self.xlib.XQueryTree(self.display, self.root, ctypes.byref(root), ctypes.byref(parent),
+                             ctypes.byref(children), ctypes.byref(count))
+        windows = [children[i] for i in range(count.value)]
+        if children:
+            self.xlib.XFree(children)
+        return windows
+
+    def viewable_windows(self):
+        """The mapped top-level windows, bottom to top, as (window, width, height)."""
+        result = []
+        for window in self.top_windows():
+            attributes = _WindowAttributes()
+            if self.xlib.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) and \
+                    attributes.map_state == 2:  # IsViewable
+                result.append((window, attributes.width, attributes.height))
+        return result
+
+    def destroy_window(self, window):
+        self.xlib.XDestroyWindow(self.display, window)
         self.xlib.XSync(self.display, 0)
 
     def release(self):

@@ -115,6 +115,22 @@ class Interrupted(unittest.TestCase):
                 controller = [(r.char, r.payload.hex()) for r in reqs if r.kind == "c"]
                 self.assertEqual(controller, [("4", "00"), ("6", "0e01"), ("6", "0e00"), ("4", "01")])
 
+    def test_window_destroyed_by_another_client(self):
+        # The drawing that follows fails on the screen's own connection: the error does not end
+        # the process, and the run ends as terminated with the daemon set back.
+        for no_timer in (False, True):
+            with self.subTest(no_timer=no_timer), Double() as d, Xvfb(1280, 800) as x, x.client() as other:
+                screen = Screen("Cal", x, no_timer=no_timer)
+                screen.ready()
+                windows = other.viewable_windows()
+                self.assertEqual([(w, h) for _, w, h in windows], [(1280, 800)])
+                other.destroy_window(windows[0][0])
+                d.cmd("touch down 102 1945 6")
+                self.assertEqual(screen.result(), "terminated")
+                screen.wait("<CalMap> X error 3")
+                screen.wait("[E] <CalMap> The window was destroyed: the run ends")
+                self.assertEqual(branch_values(d.requests()), [1, 0])
+
     def test_x_server_killed(self):
         for family in (0, 6):
             with self.subTest(family=family), Double() as d:
