@@ -129,6 +129,16 @@ void RestoreSignalHandlers() {
     if (caught) raise(caught);
 }
 
+// An event of the type for the window, every other field zero.
+XEvent EventFor(int type, Display* display, Window window) {
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xany.type = type;
+    event.xany.display = display;
+    event.xany.window = window;
+    return event;
+}
+
 }  // namespace
 
 CalMap::CalMap(CPort* port, char const* displayName) {
@@ -500,11 +510,7 @@ void CalMap::UpdateTimer(int w, int h) {
 
 void CalMap::SendQuitEvent() {
     if (!m_pDisplay) return;
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xkey.type = KeyPress;
-    event.xkey.display = m_pDisplay;
-    event.xkey.window = m_Window;
+    XEvent event = EventFor(KeyPress, m_pDisplay, m_Window);
     event.xkey.root = m_RootWindow;
     event.xkey.subwindow = None;
     event.xkey.time = CurrentTime;
@@ -518,11 +524,7 @@ void CalMap::SendQuitEvent() {
 
 void CalMap::WakeLoop() {
     if (!m_pDisplay || !m_WakeWindow) return;
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.display = m_pDisplay;
-    event.xclient.window = m_WakeWindow;
+    XEvent event = EventFor(ClientMessage, m_pDisplay, m_WakeWindow);
     event.xclient.format = 32;
     CDisplayLock lock(m_pDisplay);
     XSendEvent(m_pDisplay, m_WakeWindow, False, NoEventMask, &event);
@@ -530,11 +532,7 @@ void CalMap::WakeLoop() {
 
 void CalMap::SendExposeEvent() {
     if (!m_pDisplay) return;
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xexpose.type = Expose;
-    event.xexpose.display = m_pDisplay;
-    event.xexpose.window = m_Window;
+    XEvent event = EventFor(Expose, m_pDisplay, m_Window);
     event.xexpose.count = 0;
     CDisplayLock lock(m_pDisplay);
     XSendEvent(m_pDisplay, m_Window, False, ExposureMask, &event);
