@@ -263,7 +263,7 @@ int CalMap::DoCalibration(PointCallback callback) {
     m_bWindowCreated = static_cast<int16_t>(CreateWindow());
     bool usable = m_bWindowCreated != 0;
     if (!usable) {
-        FRONTERR(DBG_CALIB, "<CalMap> Cannot open the display %s", m_pDisplayName ? m_pDisplayName : "(DISPLAY)");
+        FRONTERR(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
     } else {
         if (m_bTimerWanted) StartTimerThread();
         StartSignalWatch();

@@ -101,6 +101,9 @@ class Picture(ScreenTest):
                 self.assertEqual(shot.count(BLUE, (cx - RADIUS, cy - RADIUS, cx + RADIUS, cy + RADIUS)), 0)
                 x.key("Escape")
                 self.assertEqual(screen.result(), "terminated")
+                # "NoTimer": no timer thread ever ran.
+                self.assertEqual(screen.out.count("<Timer>"), 0)
+                self.assertEqual(screen.out.count("StartTimerThread"), 0)
 
 
 class IdleTimer(ScreenTest):

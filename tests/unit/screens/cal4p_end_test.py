@@ -66,9 +66,9 @@ class NoWindow(unittest.TestCase):
     def test_no_display(self):
         for family in (0, 6):
             with self.subTest(family=family), Double() as d:
-                screen = Screen("Cal", None, family=family, display=":nonexistent")
+                screen = Screen("Cal", None, family=family, env_display=":nonexistent")
                 self.assertEqual(screen.result(), "terminated")
-                screen.wait("[E] <CalMap> Cannot open the display :nonexistent")
+                screen.wait('[E] <CalMap> Cannot open the display ":nonexistent"')
                 self.assertEqual(screen.out.count("Begin Event Message Loop"), 0)
                 self.assertEqual(screen.out.count("Register Point Callback"), 0)
                 reqs = d.requests()

@@ -149,13 +149,17 @@ class Double:
 class Screen:
     """One screen-run: a screen on the double's first entry, on the Xvfb's display."""
 
-    def __init__(self, name, xvfb=None, family=0, no_timer=False, display=None, mask=32):
+    def __init__(self, name, xvfb=None, family=0, no_timer=False, display=None, mask=32, env_display=None):
+        """display: a display name given to the screen; env_display: the DISPLAY it runs with
+        when there is no Xvfb."""
         args = [SCREEN_RUN, "-d", str(mask), "-f", str(family)]
         if no_timer:
             args.append("-n")
         if display:
             args += ["-D", display]
         env = xvfb.env() if xvfb else dict(os.environ)
+        if env_display:
+            env["DISPLAY"] = env_display
         self.proc = subprocess.Popen(args + [name], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                      text=True, bufsize=1)
         self.out = Lines(self.proc.stdout, "screen-run")
