@@ -17,6 +17,19 @@ foreach(suite Cases/LCDRangeTable Ranges/LCDRangeRefused LCDRangeBounds SettingT
   set_tests_properties(utility_tabs_${name} PROPERTIES LABELS unit TIMEOUT 300)
 endforeach()
 
+# The entries, boxes and buttons also under xcb on Xvfb, where focus moves as on a desktop. The
+# xcb platform's libraries leave leaks of their own at exit: leak checking is off for these.
+if(XVFB_RUN)
+  foreach(suite Cases/LCDRangeTable Modes/MiscMode DisplayTab Texts/DisplayEntries Rectangles/DisplayRefusal)
+    string(REPLACE "/" "_" name ${suite})
+    add_test(NAME utility_tabs_${name}_xcb
+             COMMAND ${UNSHARE} --ipc -- ${XVFB_RUN} -a -s "-screen 0 1280x800x24"
+                     env QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:utility_tabs_test>
+                     --gtest_filter=${suite}.*)
+    set_tests_properties(utility_tabs_${name}_xcb PROPERTIES LABELS unit TIMEOUT 300)
+  endforeach()
+endif()
+
 # The dialog with the tabs joined, under offscreen: Apply, and screenshots of every device tab
 # (tab_N.png in the build folder). Under xcb Qt's platform libraries leave leaks of their own
 # that the sanitizer build cannot tell from ours.
