@@ -118,6 +118,8 @@ class IdleTimer(ScreenTest):
         self.assertTrue(all(colour == RED for colour in row[first:]), "the bar reaches the right edge")
         ticks = [n for n in range(30) if abs(max(0, n * w // 30 - 2) - first) <= 1]
         self.assertEqual(len(ticks), 1, "red from x=%d" % first)
+        # The spent part is drawn in the background colour.
+        self.assertTrue(all(colour == BACKGROUND for colour in row[:max(0, first - 3)]))
         return ticks[0]
 
     def test_blink_bar_and_time_out(self):
@@ -126,11 +128,19 @@ class IdleTimer(ScreenTest):
             screen = Screen("Cal", x)
             screen.ready()
             cx, cy = self.target(w, h, (102, 1945))
+            # A touch sets the count back: the ticks start again from 1.
+            tick_line = "<Timer>  Send EXPOSE event: count %d"
+            screen.wait(tick_line % 2, whole=True)
+            d.cmd("touch down 102 1945 5; up")
+            screen.wait(tick_line % 1, 2, whole=True)
+            # Lines of a tick logged before the touch (a loaded machine may log tick 3 first).
+            before = {tick: screen.count(tick_line % tick, whole=True) for tick in (3, 8, 15)}
             seen = set()
             for tick in (3, 8, 15):
-                screen.wait("<Timer>  Send EXPOSE event: count %d" % tick)
+                screen.wait(tick_line % tick, before[tick] + 1, whole=True)
                 shot = x.shot(self.path())
-                after = screen.out.count("<Timer>  Send EXPOSE event")
+                last = [line for line in screen.out.snapshot() if "Send EXPOSE event: count" in line][-1]
+                after = int(last.split("count ")[1])
                 n = self.bar_tick(shot, w, h)
                 # The shot shows the tick just logged, its predecessor (not drawn yet) or a later one.
                 self.assertTrue(tick - 1 <= n <= after, (tick, n, after))
@@ -139,7 +149,9 @@ class IdleTimer(ScreenTest):
             self.assertEqual(len(seen), 3)
             screen.wait("<Timer> Send QUIT event: count 30", timeout=60)
             self.assertEqual(screen.result(), "terminated")
-            self.assertEqual(screen.out.count("<Timer>  Send EXPOSE event"), 29)
+            lines = [line.rstrip() for line in screen.out.snapshot() if "Send EXPOSE event" in line]
+            restart = [i for i, line in enumerate(lines) if line.endswith(tick_line % 1)][1]
+            self.assertEqual(len(lines) - restart, 29)
             reqs = d.requests()
             self.assertEqual([r.char for r in reqs if r.char in "MLC"], [])
 

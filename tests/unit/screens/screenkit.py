@@ -165,8 +165,16 @@ class Screen:
         self.out = Lines(self.proc.stdout, "screen-run")
         self.err = Lines(self.proc.stderr, "screen-run stderr")
 
-    def wait(self, text, count=1, timeout=WAIT):
-        return self.out.wait(text, count, timeout)
+    def wait(self, text, count=1, timeout=WAIT, whole=False):
+        """The count-th line holding the text; whole: a line that ends with it (so that
+        "count 1" is not "count 10")."""
+        match = (lambda line: line.rstrip().endswith(text)) if whole else None
+        return self.out.wait(text, count, timeout, match)
+
+    def count(self, text, whole=False):
+        if not whole:
+            return self.out.count(text)
+        return sum(1 for line in self.out.snapshot() if line.rstrip().endswith(text))
 
     def ready(self):
         self.wait("<CalMap> Begin Event Message Loop")
