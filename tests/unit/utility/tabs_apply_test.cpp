@@ -1,5 +1,6 @@
 // Apply through the dialog with its device tabs: the order of the saves, one box for any
 // failure, the settings file only when every tab saved, and a refused rectangle sends nothing.
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -86,6 +87,37 @@ TEST_F(UtilityTest, EditLightsApplyLoadingDoesNot) {
         if (button->text() == "Change") button->click();
     }
     EXPECT_TRUE(dialog->m_pApplyButton->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// While the worker owns the port nothing else may use it: Apply, OK and the controller list
+// are off from the click until the clearing has ended.
+TEST_F(UtilityTest, ClearingHoldsApplyOkAndTheListOff) {
+    qputenv("DISPLAY", "");  // the 4-point screen that ends the clearing then ends at once
+    StartDouble({"0 /dev/hidraw0", "1 /dev/hidraw1"}, {"--image", "default"});
+    auto dialog = MakeDialog();
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == "OK") ok = button;
+    }
+    ASSERT_NE(ok, nullptr);
+    dialog->enableApplyButtom();
+    m_boxes.Clear();
+    dialog->m_pToolTab->m_pClearButton->click();
+    EXPECT_TRUE(dialog->m_pToolTab->IsClearing());
+    EXPECT_FALSE(dialog->m_pApplyButton->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(dialog->m_pGeneralTab->m_pDeviceList->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !m_boxes.Seen().empty(); }, 60000));
+    EXPECT_EQ(m_boxes.Seen()[0].text, "4Pts Calibration is termated.");
+    EXPECT_FALSE(dialog->m_pToolTab->IsClearing());
+    EXPECT_TRUE(dialog->m_pApplyButton->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(dialog->m_pGeneralTab->m_pDeviceList->isEnabled());
+    EXPECT_NE(CharsOf(Requests(), 0).find('C'), std::string::npos);
 }
 
 }  // namespace
