@@ -679,7 +679,12 @@ void* CalMap::TimerThreadRoutine(void* arg) {
 
 void CalMap::TimerTick() {
     if (m_bCompleted || m_bQuitSent || m_bTouching || !m_bWindowCreated) return;
-    const int ticks = ++m_IdleTicks;
+    int ticks;
+    {
+        // Not in the middle of a drawing: the blink and the bar of one picture show one tick.
+        CDisplayLock lock(m_pDisplay);
+        ticks = ++m_IdleTicks;
+    }
     if (ticks < kIdleTicksToQuit) {
         CDisplayLock lock(m_pDisplay);
         SendExposeEvent();

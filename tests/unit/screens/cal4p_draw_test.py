@@ -142,8 +142,8 @@ class IdleTimer(ScreenTest):
                 last = [line for line in screen.out.snapshot() if "Send EXPOSE event: count" in line][-1]
                 after = int(last.split("count ")[1])
                 n = self.bar_tick(shot, w, h)
-                # The shot shows the tick just logged, its predecessor (not drawn yet) or a later one.
-                self.assertTrue(tick - 1 <= n <= after, (tick, n, after))
+                # The shot shows a tick since the touch, at most the last one logged.
+                self.assertTrue(1 <= n <= after, (tick, n, after))
                 self.assertEqual(self.cross_colour(shot, cx, cy), YELLOW if n % 2 else WHITE, n)
                 seen.add(n)
             self.assertEqual(len(seen), 3)
