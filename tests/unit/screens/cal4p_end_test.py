@@ -95,6 +95,27 @@ class NoWindow(unittest.TestCase):
             self.assertEqual(branch_values(d.requests()), [1, 0])
 
 
+class BranchReset(unittest.TestCase):
+    """A branch reset the daemon does not answer is tried once more, then reported."""
+
+    def test_reset_retried_once(self):
+        cases = [
+            # the double's switch, '=' 0 requests that reach it, whether the error line appears
+            ("fail =/0 3", 4, False),   # one call of three unanswered attempts, then one answered
+            ("fail =/0", 6, True),      # both calls unanswered
+        ]
+        for switch, resets, reported in cases:
+            with self.subTest(switch), Double() as d, Xvfb(1280, 800) as x:
+                screen = Screen("Cal", x)
+                screen.ready()
+                d.cmd(switch)
+                x.key("Escape")
+                self.assertEqual(screen.result(), "terminated")
+                self.assertEqual(branch_values(d.requests()), [1] + [0] * resets)
+                line = "[E] <CalMap> The branch value could not be set back to 0"
+                self.assertEqual(screen.out.count(line), 1 if reported else 0)
+
+
 class Interrupted(unittest.TestCase):
     """Signals and a lost X server mid-run leave the daemon set back."""
 
