@@ -121,3 +121,25 @@ TEST_F(UtilityTest, ClearingHoldsApplyOkAndTheListOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller that leaves during its clearing keeps its port until the worker has ended.
+TEST_F(UtilityTest, ControllerLeavingDuringAClearingGoesAfterIt) {
+    qputenv("DISPLAY", "");
+    StartDouble({"0 /dev/hidraw0"}, {"--image", "default"});
+    ASSERT_TRUE(Send("@0 fail M"));  // the worker waits out its read attempts meanwhile
+    auto dialog = MakeDialog();
+    m_boxes.Clear();
+    dialog->m_pToolTab->m_pClearButton->click();
+    ASSERT_TRUE(dialog->m_pToolTab->IsClearing());
+    ASSERT_TRUE(Send("remove 0"));
+    ASSERT_TRUE(WaitUntil([&] { return !m_boxes.Seen().empty(); }, 60000));
+    EXPECT_EQ(m_boxes.Seen()[0].text, "Failed to communicate with controller.");
+    ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.get()).isEmpty(); }));
+    EXPECT_EQ(dialog->m_pPortHead, nullptr);
+    EXPECT_EQ(dialog->m_pToolTab->m_pPort, nullptr);
+    EXPECT_EQ(dialog->m_pToolTab->clearParam(), 0);
+}
+
+}  // namespace
