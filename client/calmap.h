@@ -52,6 +52,10 @@ private:
     Display* m_pDisplay;
 };
 
+// Three threads share the display connection: the caller's runs the event loop, the port's
+// receive thread draws from the point callback, the idle timer sends events. Every drawing
+// sequence holds CDisplayLock; while the loop waits for events, the other threads make no
+// request that waits for a reply (libX11 does not allow that).
 class CalMap {
 public:
     CalMap(CPort* port, char const* displayName);

@@ -15,11 +15,10 @@
 #include <thread>
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 #include "CPort.h"
 #include "FrontDebug.h"
-#include "ManagerTable.h"
+#include "ScreenDriver.h"
 #include "cal4p.h"
 
 namespace {
@@ -33,15 +32,6 @@ int ThreadCount() {
     return count;
 }
 
-bool FirstEntry(DeviceInfoInShareMem* entry) {
-    int shmId = -1;
-    ManagerShareMemoryTable* table = AttachManagerTable(&shmId);
-    if (!table) return false;
-    const int count = CopyUsedDeviceEntries(table, entry, nullptr, 1);
-    DetachManagerTable(table);
-    return count == 1;
-}
-
 // Waits for the screen's window, then after the delay sends it Esc as a keyboard would.
 void PressEscape(CalMap* screen, int delayMs, std::atomic<bool>* done) {
     while (!screen->m_bWindowCreated && !done->load()) std::this_thread::yield();
@@ -49,13 +39,7 @@ void PressEscape(CalMap* screen, int delayMs, std::atomic<bool>* done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     Display* display = XOpenDisplay(nullptr);
     if (!display) return;
-    XEvent event = {};
-    event.xkey.type = KeyPress;
-    event.xkey.window = screen->m_Window;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.same_screen = True;
-    event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
-    XSendEvent(display, screen->m_Window, False, KeyPressMask, &event);
+    SendEscape(display, screen->m_Window, display);
     XCloseDisplay(display);
 }
 
@@ -73,7 +57,7 @@ int main(int argc, char** argv) {
     GetKernelVersion();
     GetUSBBytesShift();
     DeviceInfoInShareMem entry;
-    if (!FirstEntry(&entry)) {
+    if (!FirstControllerEntry(&entry)) {
         std::fprintf(stderr, "no controller\n");
         return 1;
     }
