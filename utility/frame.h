@@ -224,6 +224,8 @@ private:
 
 #include <QThread>
 
+#include <atomic>
+
 #include "EEPROMImage.h"
 #include "TouchRecords.h"
 
@@ -446,6 +448,8 @@ class CProgressThread : public QThread {
     Q_OBJECT
 public:
     CProgressThread(CPort* port, QObject* parent = nullptr);
+    // Returns once run() has returned: then the object may be deleted.
+    void WaitFinished();
 
     CPort* m_pPort;
 
@@ -454,6 +458,12 @@ signals:
 
 protected:
     void run() override;
+
+private:
+    void RunSteps();
+    // Set as run()'s last act; read after wait(), it orders run()'s work before the delete in
+    // a way the thread checker sees (Qt's own wait is not instrumented).
+    std::atomic<bool> m_bRunDone{false};
 };
 
 class CToolTab : public QWidget {

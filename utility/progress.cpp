@@ -57,7 +57,17 @@ CProgressThread::CProgressThread(CPort* port, QObject* parent) : QThread(parent)
     FRONTLOG(DBG_UTILITY, "<CProgressThread> CProgressThread create.");
 }
 
+void CProgressThread::WaitFinished() {
+    wait();
+    while (!m_bRunDone.load(std::memory_order_acquire)) QThread::yieldCurrentThread();
+}
+
 void CProgressThread::run() {
+    RunSteps();
+    m_bRunDone.store(true, std::memory_order_release);
+}
+
+void CProgressThread::RunSteps() {
     uint16_t image[kEEPROMWords] = {};
     int ret = m_pPort->GetDaemonEEPROM(image);
     FRONTLOG(DBG_UTILITY, "<CProgressThread> run():GetDaemonEEPROM ret=%d", ret);

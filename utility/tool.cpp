@@ -76,7 +76,7 @@ CToolTab::CToolTab(QWidget* parent) : QWidget(parent) {
 // A worker still running holds the port: it must end before the tab goes.
 CToolTab::~CToolTab() {
     if (m_pProgressThread) {
-        m_pProgressThread->wait();
+        m_pProgressThread->WaitFinished();
         delete m_pProgressThread;
     }
 }
@@ -201,7 +201,7 @@ void CToolTab::EndClearing() {
     m_pProgressBar->hide();
     delete m_pProgressBar;
     m_pProgressBar = nullptr;
-    m_pProgressThread->wait();
+    m_pProgressThread->WaitFinished();
     delete m_pProgressThread;
     m_pProgressThread = nullptr;
     setCursor(Qt::ArrowCursor);

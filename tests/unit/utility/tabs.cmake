@@ -19,7 +19,13 @@ endforeach()
 
 # The entries, boxes and buttons also under xcb on Xvfb, where focus moves as on a desktop. The
 # xcb platform's libraries leave leaks of their own at exit: leak checking is off for these.
-if(XVFB_RUN)
+# Under ThreadSanitizer the X client libraries report on themselves: our threads are checked in
+# the offscreen runs.
+set(tabs_xvfb ${XVFB_RUN})
+if(TOVINIX_SANITIZE MATCHES "thread")
+  set(tabs_xvfb "")
+endif()
+if(tabs_xvfb)
   foreach(suite Cases/LCDRangeTable Modes/MiscMode DisplayTab Texts/DisplayEntries Rectangles/DisplayRefusal)
     string(REPLACE "/" "_" name ${suite})
     add_test(NAME utility_tabs_${name}_xcb
@@ -47,7 +53,7 @@ tabs_dialog_test(utility_tabs_apply_test tabs_apply_test.cpp Matrix/TabsApply Ut
 tabs_dialog_test(utility_tabs_screenshot_test tabs_screenshot_test.cpp UtilityTest)
 
 # "4Pts Cal" runs the real screen: Qt offscreen, the screen on Xvfb at both orientations.
-if(XVFB_RUN)
+if(tabs_xvfb)
   add_executable(utility_tool_screen_test tabs_main.cpp tabs_fixture.cpp tool_screen_test.cpp
                  ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
   target_include_directories(utility_tool_screen_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
@@ -61,8 +67,8 @@ if(XVFB_RUN)
   endforeach()
 endif()
 
-# Leaks of the toolkit's platform plugins are not ours.
+# Leaks of the toolkit's platform plugins and races inside the toolkit are not ours.
 get_property(tabs_tests DIRECTORY PROPERTY TESTS)
 list(FILTER tabs_tests INCLUDE REGEX "^utility_(tabs|tool_screen)")
-set_tests_properties(${tabs_tests} PROPERTIES
-                     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_lsan.supp")
+set_tests_properties(${tabs_tests} PROPERTIES ENVIRONMENT
+                     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_tsan.supp")
