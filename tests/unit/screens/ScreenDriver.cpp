@@ -1,16 +1,25 @@
 #include "ScreenDriver.h"
 
+#include <cstdio>
+
 #include <X11/keysym.h>
 
+#include "FrontDebug.h"
 #include "ManagerTable.h"
 
-bool FirstControllerEntry(DeviceInfoInShareMem* entry) {
+CPort* OpenFirstController() {
+    GetKernelVersion();
+    GetUSBBytesShift();
     int shmId = -1;
     ManagerShareMemoryTable* table = AttachManagerTable(&shmId);
-    if (!table) return false;
-    const int count = CopyUsedDeviceEntries(table, entry, nullptr, 1);
-    DetachManagerTable(table);
-    return count == 1;
+    DeviceInfoInShareMem entry;
+    const int count = table ? CopyUsedDeviceEntries(table, &entry, nullptr, 1) : 0;
+    if (table) DetachManagerTable(table);
+    if (count != 1) {
+        std::fprintf(stderr, "no controller\n");
+        return nullptr;
+    }
+    return new CPort(entry);
 }
 
 void SendEscape(Display* via, Window window, Display* keymapFrom) {

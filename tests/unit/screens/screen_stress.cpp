@@ -54,14 +54,8 @@ int main(int argc, char** argv) {
     const int runs = std::atoi(argv[1]);
     std::mt19937 random(static_cast<unsigned>(std::atoi(argv[2])));
     std::uniform_int_distribution<int> delay(0, 150);
-    GetKernelVersion();
-    GetUSBBytesShift();
-    DeviceInfoInShareMem entry;
-    if (!FirstControllerEntry(&entry)) {
-        std::fprintf(stderr, "no controller\n");
-        return 1;
-    }
-    std::unique_ptr<CPort> port(new CPort(entry));
+    std::unique_ptr<CPort> port(OpenFirstController());
+    if (!port) return 1;
     const int before = ThreadCount();
     int ended = 0;
     for (int run = 0; run < runs; ++run) {

@@ -45,17 +45,11 @@ int main() {
     XInitThreads();
     DbgLevel = DBG_CALIB;
     ShowDebugPosition = 1;
-    GetKernelVersion();
-    GetUSBBytesShift();
-    DeviceInfoInShareMem entry;
-    if (!FirstControllerEntry(&entry)) {
-        std::fprintf(stderr, "no controller\n");
-        return 1;
-    }
     Display* other = XOpenDisplay(nullptr);
     if (!other) return 1;
     XSetErrorHandler(PreviousHandler);
-    std::unique_ptr<CPort> port(new CPort(entry));
+    std::unique_ptr<CPort> port(OpenFirstController());
+    if (!port) return 1;
     port->m_bNoTimer = 1;
     {
         std::unique_ptr<CCal4P> screen(new CCal4P(port.get(), nullptr));
