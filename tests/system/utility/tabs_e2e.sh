@@ -8,7 +8,10 @@ start_controller
 wait_log "ReportMode[1]"
 
 OUT=$R/tabs_e2e.out
-env QT_QPA_PLATFORM=offscreen DISPLAY= "$B/tests/system/utility/tabs_e2e" >"$OUT" 2>&1
+# The sanitizer builds: the toolkit's own leaks and races are not ours.
+supp=$TOVINIX_SRC/tests/unit/utility
+env QT_QPA_PLATFORM=offscreen DISPLAY= LSAN_OPTIONS=suppressions=$supp/tabs_lsan.supp \
+    TSAN_OPTIONS=suppressions=$supp/tabs_tsan.supp "$B/tests/system/utility/tabs_e2e" >"$OUT" 2>&1
 status=$?
 cat "$OUT"
 [ $status -eq 0 ] || fail "the utility run ended with status $status"
