@@ -6,6 +6,7 @@
 
 class CTouch;
 class QObject;
+struct DeviceInfoInShareMem;
 
 constexpr char kProductWord[] = "Tovinix";
 constexpr char kUtilityVersion[] = "v1.1.1503";
@@ -26,6 +27,9 @@ int CheckDaemonPID(int pid, int checkWord);
 int TovinixUMain(int argc, char** argv);
 // Registers the compiled-in images and translations.
 void RegisterUtilityResources();
+
+// One controller: the same whole path and the same ring keys.
+bool SameController(const DeviceInfoInShareMem& a, const DeviceInfoInShareMem& b);
 
 // Period of the plug-and-play thread's table check.
 extern int PnPPeriodMs;

@@ -10,12 +10,12 @@
 #include "ctouch.h"
 #include "frame.h"
 
-namespace {
-
 bool SameController(const DeviceInfoInShareMem& a, const DeviceInfoInShareMem& b) {
     return std::strncmp(a.DevicePath, b.DevicePath, sizeof a.DevicePath) == 0 && a.DeviceD2AKey == b.DeviceD2AKey &&
            a.DeviceA2DKey == b.DeviceA2DKey;
 }
+
+namespace {
 
 void CopyText(char* to, const char* from) {
     const size_t length = strnlen(from, kDeviceTextSize - 1);
@@ -206,16 +206,20 @@ tagNewPort CTouch::BuildPort(const DeviceInfoInShareMem& entry) {
         ++m_PortObjects;
     }
     CopyText(added.slot.DevicePath, added.port->m_DeviceInfo.DevicePath);
-    added.port->GetDaemonFWVersion(added.slot.FWVersion, kDeviceTextSize);
-    added.port->GetDaemonModelName(added.slot.ModelName, kDeviceTextSize);
-    added.port->GetDaemonTypeName(added.slot.TypeName, kDeviceTextSize);
+    // A failed text stays empty; once the controller has left, the rest are not asked for.
+    CPort* port = added.port;
+    auto goOn = [&](const char* text) { return text[0] != '\0' || StillInTable(entry); };
+    port->GetDaemonFWVersion(added.slot.FWVersion, kDeviceTextSize);
+    if (goOn(added.slot.FWVersion)) port->GetDaemonModelName(added.slot.ModelName, kDeviceTextSize);
+    if (goOn(added.slot.FWVersion) && goOn(added.slot.ModelName)) {
+        port->GetDaemonTypeName(added.slot.TypeName, kDeviceTextSize);
+    }
     CheckDeviceType(added.port, added.slot.TypeName, added.slot.ModelName);
     return added;
 }
 
-// Links the port behind the tail and returns its position.
+// Links the port behind the tail and returns its position (the caller holds the list lock).
 int CTouch::AddNewDevPort(CPort* head, CPort* port) {
-    std::lock_guard<std::mutex> hold(m_ListMutex);
     port->m_pNext = nullptr;
     if (!head) {
         m_pPortHead = m_pPortLast = port;
@@ -236,19 +240,32 @@ int CTouch::AddNewDevPort(CPort* head, CPort* port) {
 // Takes over a built port: list position, slot and row, all at the end.
 void CTouch::AddDevice(const tagNewPort& added) {
     FRONTLOG(DBG_DEV, "<CTouch> AddDevice");
-    if (PortCount() >= kDeviceSlots) {
-        delete added.port;
+    int position = -1;
+    {
         std::lock_guard<std::mutex> hold(m_ListMutex);
-        --m_PortObjects;
+        if (PortCount() < kDeviceSlots) position = AddNewDevPort(m_pPortHead, added.port);
+    }
+    if (position < 0) {
+        DeletePort(added.port);
         return;
     }
-    const int position = AddNewDevPort(m_pPortHead, added.port);
+    ShowDevice(added, position);
+}
+
+// The slot and the row of a linked port.
+void CTouch::ShowDevice(const tagNewPort& added, int position) {
     FRONTLOG(DBG_DEV, "<CTouch> DevicePath: %s", added.slot.DevicePath);
     m_pGeneralTab->m_DeviceSlot[position] = added.slot;
     m_pGeneralTab->m_DeviceInterface[position] = added.port->m_DevInterface;
-    m_DeviceCount = position + 1;
+    m_DeviceCount = PortCount();
     m_pGeneralTab->emitAddIcon(position, QString::fromLatin1(added.slot.DevicePath,
                                                              strnlen(added.slot.DevicePath, kDeviceTextSize)));
+}
+
+void CTouch::DeletePort(CPort* port) {
+    delete port;
+    std::lock_guard<std::mutex> hold(m_ListMutex);
+    --m_PortObjects;
 }
 
 // Unlinks the first port from `port` on whose controller is gone; its position, or -1.
@@ -296,9 +313,7 @@ int CTouch::RemoveDevice() {
     m_DeviceCount = PortCount();
     DropPortFromTabs(removed);
     ReArrangeDevInfo(position);
-    delete removed;
-    std::lock_guard<std::mutex> hold(m_ListMutex);
-    --m_PortObjects;
+    DeletePort(removed);
     return position;
 }
 
@@ -352,7 +367,9 @@ int CTouch::PortCount() const {
 }
 
 // The plug-and-play thread's findings, taken over while no port is in use: gone controllers
-// first, then the new ones; the controller tabs follow the count across 0.
+// first, then the new ones; the controller tabs follow the count across 0. New ports stay
+// where the plug-and-play thread sees them (its queue, then the list) at every moment, so
+// that it never builds a second port for one controller.
 void CTouch::TakePnPChanges() {
     if (m_PortUse > 0) {
         m_bPnPDeferred = true;
@@ -360,27 +377,23 @@ void CTouch::TakePnPChanges() {
     }
     m_bPnPDeferred = false;
     const int before = PortCount();
-    std::vector<tagNewPort> incoming;
-    {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
-        incoming.swap(m_Incoming);
-    }
     while (RemoveDevice() >= 0) {
     }
-    for (const tagNewPort& added : incoming) {
-        bool gone = false;
-        {
-            std::lock_guard<std::mutex> hold(m_ListMutex);
-            gone = m_Leaving.erase(added.port) > 0;
-        }
-        if (!gone) {
-            AddDevice(added);
-            continue;
-        }
-        delete added.port;
+    std::vector<std::pair<tagNewPort, int>> linked;
+    std::vector<CPort*> dropped;
+    {
         std::lock_guard<std::mutex> hold(m_ListMutex);
-        --m_PortObjects;
+        for (const tagNewPort& added : m_Incoming) {
+            if (m_Leaving.erase(added.port) > 0 || PortCount() >= kDeviceSlots) {
+                dropped.push_back(added.port);
+            } else {
+                linked.emplace_back(added, AddNewDevPort(m_pPortHead, added.port));
+            }
+        }
+        m_Incoming.clear();
     }
+    for (CPort* port : dropped) DeletePort(port);
+    for (const auto& added : linked) ShowDevice(added.first, added.second);
     m_DeviceCount = PortCount();
     if (before == 0 && m_DeviceCount > 0) emit addTabSignal();
     if (before > 0 && m_DeviceCount == 0) emit removeTabSignal();

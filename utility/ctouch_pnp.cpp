@@ -55,6 +55,12 @@ int CTouch::PnPPass() {
             std::lock_guard<std::mutex> hold(m_StopMutex);
             if (m_bStopPnP) break;
         }
+        // A controller that left while the ones before it were asked for their texts would
+        // only cost its requests' timeouts.
+        if (!StillInTable(entry)) {
+            ScanTable(&scan);
+            continue;
+        }
         const tagNewPort added = BuildPort(entry);
         std::lock_guard<std::mutex> hold(m_ListMutex);
         m_Incoming.push_back(added);
@@ -70,6 +76,15 @@ int CTouch::PnPPass() {
         emit pnpChanged();
     }
     return changed;
+}
+
+bool CTouch::StillInTable(const DeviceInfoInShareMem& entry) const {
+    tagTableScan now;
+    ScanTable(&now);
+    for (int k = 0; k < now.count; ++k) {
+        if (SameController(now.entries[k], entry)) return true;
+    }
+    return false;
 }
 
 int IsDevicePnP(CTouch* dialog) { return dialog->PnPPass(); }

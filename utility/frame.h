@@ -122,6 +122,8 @@ public:
     int InitGlobalTable();
     int GetDevInfo();
     void AddDevice(const tagNewPort& added);
+    void ShowDevice(const tagNewPort& added, int position);
+    void DeletePort(CPort* port);
     // Reads the used entries of the table once (any thread).
     void ScanTable(tagTableScan* scan) const;
     // Index of the first used entry of the scan, or -1.
@@ -155,6 +157,7 @@ public:
     int PnPPass();
     bool WaitPnPPeriod();
     bool DaemonAlive() const;
+    bool StillInTable(const DeviceInfoInShareMem& entry) const;
 
     CPort* m_pPortHead;
     CPort* m_pPortLast;
