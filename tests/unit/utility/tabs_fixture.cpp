@@ -46,22 +46,7 @@ void TabsTest::SetUp() { m_boxes.reset(new BoxWatcher); }
 
 void TabsTest::TearDown() {
     m_boxes.reset();
-    m_port.reset();
-    if (m_table) DetachManagerTable(m_table);
-    m_table = nullptr;
-    m_double.reset();
-}
-
-void TabsTest::StartDouble(const std::vector<std::string>& args) {
-    m_double.reset(new DoubleProcess(args));
-    ASSERT_TRUE(m_double->ready());
-    int shmId = -1;
-    m_table = AttachManagerTable(&shmId);
-    ASSERT_NE(m_table, nullptr);
-    DeviceInfoInShareMem entries[kMaxManagedDevices];
-    ASSERT_EQ(CopyUsedDeviceEntries(m_table, entries, nullptr, kMaxManagedDevices), 1);
-    m_port.reset(new CPort(entries[0]));
-    ASSERT_NE(m_port->m_pUser2DaemonFifo, nullptr);
+    WithDouble::TearDown();
 }
 
 std::vector<Request> TabsTest::Requests() {

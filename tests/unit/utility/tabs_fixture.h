@@ -21,8 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "CPort.h"
-#include "DoubleProcess.h"
-#include "ManagerTable.h"
+#include "DoubleFixture.h"
 
 class LCDRange;
 
@@ -61,22 +60,17 @@ private:
     QPointer<QWidget> m_last;  // a later box may reuse a closed one's address
 };
 
-class TabsTest : public ::testing::Test {
+class TabsTest : public WithDouble {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // The double answers with these controller family and start options.
-    void StartDouble(const std::vector<std::string>& args = {});
-    bool Send(const std::string& line) { return m_double->Send(line); }
+    void StartDouble(const std::vector<std::string>& args = {}) { Start(args); }
     // Every request the double logged since the last call (in order).
     std::vector<Request> Requests();
     // The daemon request characters in order, runs of one character (retries) merged.
     std::string RequestOrder();
     CPort* Port() { return m_port.get(); }
 
-    std::unique_ptr<DoubleProcess> m_double;
-    ManagerShareMemoryTable* m_table = nullptr;
-    std::unique_ptr<CPort> m_port;
     std::unique_ptr<BoxWatcher> m_boxes;
 };
 
