@@ -237,12 +237,7 @@ void CDeviceObject::InitDefaults() {
     m_SeriesCode = 0;
     m_BranchValue = kBranchDevices;
     m_ScreenNo = 0;
-    m_RightClickState = 0;
-    m_NudgeState = 0;
-    m_RightClickRef = tagPointInfo{};
-    m_RightClickTime = 0;
-    m_NudgeRef = tagPointInfo{};
-    m_NudgeTime = 0;
+    m_FirstContact = {};
     m_LastBlockNo = -1;
     m_bVendorReport = 0;
     m_bSetFeature = 0;
@@ -255,16 +250,10 @@ void CDeviceObject::InitDefaults() {
     m_Waiters = 0;
     for (int i = 0; i < kMaxContacts; ++i) {
         m_LastSent[i] = tagPointInfo{};
-        m_HoldRef[i] = tagPointInfo{};
         m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
     }
     LastUpdateID = 0;
-    m_bSerialCmd = 0;
-    m_bSerialPoint = 0;
-    m_SerialCmdLen = 0;
-    m_SerialPointLen = 0;
-    m_SerialCount = 0;
-    std::memset(m_SerialFrame, 0, sizeof(m_SerialFrame));
+    m_Serial = {};
     m_SignalHook = tagReplyHook{};
     m_SelfHook = tagReplyHook{};
     CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);

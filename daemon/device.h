@@ -17,9 +17,15 @@
 #include <mutex>
 
 #include "DaemonParam.h"
+#include "DeviceLimits.h"
 #include "EEPROMImage.h"
+#include "FirstContact.h"
 #include "PortFifo.h"
+#include "ReplyAssembly.h"
+#include "ReportDecoder.h"
+#include "SerialFramer.h"
 #include "ShareMem.h"
+#include "SlotWriter.h"
 #include "storage.h"
 #include "TouchRecords.h"
 #include "deviceShm.h"
@@ -31,9 +37,6 @@ typedef struct _XDisplay Display;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
-constexpr int kCommandBufSize = 128;
-constexpr int kMaxContacts = 20;
-constexpr int kPortReadSize = 65;
 constexpr int kRxWaitMicros = 4000;
 constexpr int kSerialIdlePasses = 750;
 constexpr uint8_t kIapFirmware = 1;
@@ -48,12 +51,6 @@ struct tagDeviceStart {
     uint8_t ProbeIapType;
     int32_t DeviceBaudRate;
     uint8_t GenericDeviceName;
-};
-
-// Command and reply pair a hook waits for; SubCommand -1 matches any.
-struct tagReplyHook {
-    int16_t Command;
-    int16_t SubCommand;
 };
 
 class CDeviceObject {
@@ -146,7 +143,6 @@ public:
     int32_t m_MultiUinput_fd = -1;
     int32_t m_SingleUinput_fd = -1;
     uinput_user_dev m_UinputDev = {};
-    input_event m_InputEvent = {};
 
     int32_t m_SeriesCode = 0;
     BranchValue m_BranchValue = kBranchDevices;
@@ -157,13 +153,7 @@ public:
 
     // Point pipeline state.
     tagPointInfo m_LastSent[kMaxContacts] = {};
-    tagPointInfo m_RightClickRef = {};
-    uint64_t m_RightClickTime = 0;
-    tagPointInfo m_NudgeRef = {};
-    uint64_t m_NudgeTime = 0;
-    int16_t m_RightClickState = 0;
-    int16_t m_NudgeState = 0;
-    tagPointInfo m_HoldRef[kMaxContacts] = {};
+    tagFirstContact m_FirstContact = {};  // the detectors and the hold filter (pipeline.cpp)
     tagPointInfo m_MultiRecord[kMaxContacts] = {};
 
     CDeviceObject* m_pNext = nullptr;
@@ -197,12 +187,6 @@ public:
     int32_t m_BlockStart = 0;
     int32_t m_BlockEnd = 0;
     uint8_t DevInterface = kDevInterfaceNone;
-    uint8_t m_bSerialCmd = 0;
-    uint8_t m_bSerialPoint = 0;
-    uint8_t m_SerialCmdLen = 0;
-    uint8_t m_SerialPointLen = 0;
-    uint8_t m_SerialCount = 0;
-    uint8_t m_SerialFrame[64] = {};
 
     // Calibration.
     tagCalInfo m_CalInfo = {};
@@ -320,22 +304,39 @@ private:
                            const char* shortLeave);
     int GetText(uint8_t command, char* text, const char* name);
     int TimedWaitLocked(std::unique_lock<std::mutex>& lock, int seconds, int millis);
-    void HandOnCalib(tagPointInfo* point);
-    void HandOnPoint(tagPointInfo* point);
-    void ParseParallelReport(const uint8_t* data, int count);
-    void ParseSeries11Report(const uint8_t* data, int count);
-    void ParseSingleReport(const uint8_t* data, int count);
-    void ParseSerialPoint(const uint8_t* data, int count);
-    void SerialCommandByte(uint8_t byte);
-    int ContactLimit() const;
+    CReceiveSink& ReceiveSink();
+    tagDecoderSettings DecoderSettings() const;
+
+    tagSerialFramer m_Serial = {};  // the serial byte framing (devicePort.cpp)
+    // Where decoded contacts and unhooked replies go when no test sink is set.
+    class CPipelineSink : public CReceiveSink {
+    public:
+        explicit CPipelineSink(CDeviceObject& device) : m_Device(device) {}
+        void Calib(tagPointInfo* point) override { m_Device.ProcessCalib(point); }
+        void Point(tagPointInfo* point) override { m_Device.ProcessPoint(point); }
+        void ToApp(const uint8_t* data, int count) override { m_Device.WriteDataToAppShm(data, count); }
+
+    private:
+        CDeviceObject& m_Device;
+    };
+    CPipelineSink m_PipelineSink{*this};
+    // What the first-contact detectors make the virtual devices do.
+    class CDeviceDetectorSink : public CDetectorSink {
+    public:
+        explicit CDeviceDetectorSink(CDeviceObject& device) : m_Device(device) {}
+        void MoveNudge() override { m_Device.SendMouseMoveEvent(); }
+        void RightClick(int32_t x, int32_t y) override { m_Device.SendRightClickEvent(x, y); }
+
+    private:
+        CDeviceObject& m_Device;
+    };
+    CDeviceDetectorSink m_DetectorSink{*this};
 
 private:
     bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
     void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
-    void OpenEventBatch();
     void SendClickAt(int x, int y);
-    void FlushEvents();
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);
     void ConfigureSingleDevice(int fd);
@@ -348,9 +349,7 @@ private:
     termios m_SavedTermios = {};
     bool m_bTermiosSaved = false;
     CEventSink* m_pEventSink;
-    std::array<input_event, 8 * kMaxContacts + 8> m_EventBatch = {};
-    size_t m_BatchCount = 0;
-    int m_BatchHandle = -1;
+    tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)
 };
 
 #endif

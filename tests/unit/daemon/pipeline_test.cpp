@@ -282,8 +282,8 @@ TEST_F(PipelineTest, BranchTwoSendsTheAdjustedPointInstead) {
     std::vector<int> want;
     for (const auto* packet : {&touching, &touching, &released}) want.insert(want.end(), packet->begin(), packet->end());
     EXPECT_EQ(ToFrontEnd(), want);
-    EXPECT_EQ(device_->m_RightClickState, 0);
-    EXPECT_EQ(device_->m_NudgeState, 0);
+    EXPECT_EQ(device_->m_FirstContact.RightClick.State, 0);
+    EXPECT_EQ(device_->m_FirstContact.Nudge.State, 0);
 }
 
 TEST_F(PipelineTest, ContactIdsOutsideTheRecordsAreDropped) {
