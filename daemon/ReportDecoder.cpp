@@ -105,6 +105,16 @@ void SerialPoint(const tagDecoderSettings& s, const uint8_t* data, int count, CR
 
 }  // namespace
 
+void RouteUsbRead(const uint8_t* data, int count, CFrameSink& sink) {
+    SkipReportNumber(data, count);
+    if (count <= 0) return;
+    if (IsReplyHeader(data[0])) {
+        sink.CommandFrame(data, count);
+    } else {
+        sink.PointFrame(data, count);
+    }
+}
+
 void DecodeTouchReport(tagParallelFrame& frame, const tagDecoderSettings& settings, const uint8_t* data, int count,
                        CReceiveSink& sink) {
     DBGPRINT(LOG_DATA, "Entering ParsePointPacket");

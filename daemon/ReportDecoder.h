@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "PortFifo.h"
+#include "SerialFramer.h"
 #include "devicePort.h"
 
 // The frame of report 6: the contacts its first report announced and those handed on so far.
@@ -38,5 +39,8 @@ inline void SkipReportNumber(const uint8_t*& data, int& count) {
         --count;
     }
 }
+
+// One hidraw read: a reply to the sink's command side, a touch report to its point side.
+void RouteUsbRead(const uint8_t* data, int count, CFrameSink& sink);
 
 #endif

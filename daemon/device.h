@@ -29,11 +29,11 @@
 #include "storage.h"
 #include "TouchRecords.h"
 #include "deviceShm.h"
+#include "rotation.h"
 
 class CEventSink;
 class CReceiveSink;
 struct hidraw_report_descriptor;
-typedef struct _XDisplay Display;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
@@ -44,6 +44,14 @@ constexpr uint8_t kIapBootFirmware = 2;
 constexpr uint8_t kIapNone = 3;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
+
+// The settings-file search: the number of the last "[Device_No.%d]" block seen, and the byte
+// places of this controller's block when it was last read.
+struct tagIniBlock {
+    int8_t LastBlockNo = -1;
+    int32_t BlockStart = 0;
+    int32_t BlockEnd = 0;
+};
 
 // What the scan knew about the controller when it made the object; the object keeps its copy
 // because the next scan overwrites the parameter block's fields.
@@ -113,7 +121,6 @@ public:
     void DevXClose();
     void SetOrientationByRotation();
     void EndLostDisplay();
-    bool m_bXDisplayLost = false;  // set by Xlib when the connection breaks
 
     // Replies and commands.
     uint8_t m_bReplyArrived = 0;
@@ -159,7 +166,6 @@ public:
     CDeviceObject* m_pNext = nullptr;
 
     // Settings-file block and parameter file.
-    int8_t m_LastBlockNo = -1;
     int8_t m_DeviceFigure = -1;
     char m_ParamFilePath[kDevicePathSize] = {};
     char Physical_Address[kDeviceTextSize] = {};
@@ -184,8 +190,7 @@ public:
     int32_t CurIndex = 0;
     int32_t RealLen = 0;
     int32_t m_bLongReply = 0;
-    int32_t m_BlockStart = 0;
-    int32_t m_BlockEnd = 0;
+    tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
     uint8_t DevInterface = kDevInterfaceNone;
 
     // Calibration.
@@ -202,9 +207,7 @@ public:
     int32_t m_AppToDaemonShmID = -1;
     int32_t m_DaemonToAppShmID = -1;
 
-    // Screen rotation.
-    Display* m_pDisplay = nullptr;
-    uint16_t m_LastRotation = 0;
+    tagRotationState m_Rotation;  // screen rotation (rotation.cpp)
 
     uint8_t LastUpdateID = 0;  // contact id last handed to the multi-touch writer
     tagDeviceStart m_Start;
@@ -346,8 +349,10 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bThreadEnded{false};
     std::atomic<bool> m_bOpenTried{false};
-    termios m_SavedTermios = {};
-    bool m_bTermiosSaved = false;
+    struct {
+        termios Settings;
+        bool bSaved;
+    } m_SavedPort = {};  // the serial port's settings before SetTTYBaud set them
     CEventSink* m_pEventSink;
     tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)
 };

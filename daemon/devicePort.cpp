@@ -34,22 +34,11 @@ int CDeviceObject::ReceivePortData() {
     return 0;
 }
 
-void CDeviceObject::ParseUSBPacket(uint8_t* data, int count) {
-    const uint8_t* read = data;
-    SkipReportNumber(read, count);
-    if (count <= 0) return;
-    if (IsReplyHeader(read[0])) {
-        ParseCmdPacket(read, count);
-    } else {
-        ParsePointPacket(read, count);
-    }
-}
-
 namespace {
-// Serial frames go to the reply routing or the decoder of their device.
-class CSerialFrames : public CFrameSink {
+// Frames and reports go to the reply routing or the decoder of their device.
+class CDeviceFrames : public CFrameSink {
 public:
-    explicit CSerialFrames(CDeviceObject& device) : m_Device(device) {}
+    explicit CDeviceFrames(CDeviceObject& device) : m_Device(device) {}
     void PointFrame(const uint8_t* frame, int count) override { m_Device.ParsePointPacket(frame, count); }
     void CommandFrame(const uint8_t* frame, int count) override { m_Device.ParseCmdPacket(frame, count); }
 
@@ -58,8 +47,13 @@ private:
 };
 }  // namespace
 
+void CDeviceObject::ParseUSBPacket(uint8_t* data, int count) {
+    CDeviceFrames frames(*this);
+    RouteUsbRead(data, count, frames);
+}
+
 void CDeviceObject::ParseRS232Packet(const uint8_t* data, int count) {
-    CSerialFrames frames(*this);
+    CDeviceFrames frames(*this);
     FrameSerialBytes(m_Serial, m_PortBaudRate, data, count, frames);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "deviceLinux.h"
+#include "SerialFramer.h"
 #include "devicePort.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -99,6 +100,14 @@ public:
 
 private:
     int m_Single, m_Multi;
+};
+
+// "P hex" for a point frame or touch report, "C hex" for a command frame or reply.
+class FrameRecorder : public CFrameSink {
+public:
+    void PointFrame(const uint8_t* frame, int count) override { lines.push_back("P " + Hex(frame, count)); }
+    void CommandFrame(const uint8_t* frame, int count) override { lines.push_back("C " + Hex(frame, count)); }
+    Lines lines;
 };
 
 // "C id x y state" for the calibration step, "P ..." for the pipeline, "A hex" for the ring.

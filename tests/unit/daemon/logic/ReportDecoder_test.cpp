@@ -100,4 +100,13 @@ TEST(ReportNumberTest, OnlyALeadingZeroIsSkipped) {
     }
 }
 
+TEST(UsbReadRouteTest, RepliesAndReportsApart) {
+    FrameRecorder sink;
+    for (const Bytes& read : std::vector<Bytes>{{0x03, 0x01, 'A'}, {0x0A, 0x01, 'B'}, {0x00, 0x03, 0x02}, {0x02, 1, 2},
+                                                {0x00, 0x02, 1}, {0x00}, {}, {0x81, 0x03}}) {
+        RouteUsbRead(read.data(), static_cast<int>(read.size()), sink);
+    }
+    EXPECT_EQ(sink.lines, (Lines{"C 030141", "C 0a0142", "C 0302", "P 020102", "P 0201", "P 8103"}));
+}
+
 }  // namespace

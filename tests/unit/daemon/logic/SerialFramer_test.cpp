@@ -7,13 +7,6 @@
 
 namespace {
 
-class FrameRecorder : public CFrameSink {
-public:
-    void PointFrame(const uint8_t* frame, int count) override { lines.push_back("P " + Hex(frame, count)); }
-    void CommandFrame(const uint8_t* frame, int count) override { lines.push_back("C " + Hex(frame, count)); }
-    Lines lines;
-};
-
 struct FramerCase {
     const char* name;
     int32_t baud;
