@@ -166,6 +166,7 @@ public:
     CDeviceObject* m_pNext = nullptr;
 
     // Settings-file block and parameter file.
+    tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
     int8_t m_DeviceFigure = -1;
     char m_ParamFilePath[kDevicePathSize] = {};
     char Physical_Address[kDeviceTextSize] = {};
@@ -190,7 +191,6 @@ public:
     int32_t CurIndex = 0;
     int32_t RealLen = 0;
     int32_t m_bLongReply = 0;
-    tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
     uint8_t DevInterface = kDevInterfaceNone;
 
     // Calibration.
