@@ -118,7 +118,7 @@ void CDeviceObject::DevRxLoop() {
         int ready = select(m_Port_fd + 1, &readable, nullptr, nullptr, &wait);
         if (ready < 0 && errno == EINTR) continue;
         if (ready > 0 && FD_ISSET(m_Port_fd, &readable) && ReceivePortData() != 0) return;
-        if (DetectRotation == 1 && m_pDisplay != nullptr) MonitorRotationEvent();
+        if (DetectRotation == 1 && m_Rotation.pDisplay != nullptr) MonitorRotationEvent();
         beep::FinishConsoleBeep();
         const int fromApp = ReadDataFromAppShm();
         if (DevInterface != kDevInterfaceRS232) continue;
@@ -237,34 +237,21 @@ void CDeviceObject::InitDefaults() {
     m_SeriesCode = 0;
     m_BranchValue = kBranchDevices;
     m_ScreenNo = 0;
-    m_RightClickState = 0;
-    m_NudgeState = 0;
-    m_RightClickRef = tagPointInfo{};
-    m_RightClickTime = 0;
-    m_NudgeRef = tagPointInfo{};
-    m_NudgeTime = 0;
-    m_LastBlockNo = -1;
+    m_FirstContact = {};
+    m_IniBlock = {};
     m_bVendorReport = 0;
     m_bSetFeature = 0;
     m_IAPType = m_Start.ProbeIapType;
-    m_BlockStart = 0;
-    m_BlockEnd = 0;
     NumsofContacts = 0;
     m_ContactsHandedOn = 0;
     m_PendingWakeups = 0;
     m_Waiters = 0;
     for (int i = 0; i < kMaxContacts; ++i) {
         m_LastSent[i] = tagPointInfo{};
-        m_HoldRef[i] = tagPointInfo{};
         m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
     }
     LastUpdateID = 0;
-    m_bSerialCmd = 0;
-    m_bSerialPoint = 0;
-    m_SerialCmdLen = 0;
-    m_SerialPointLen = 0;
-    m_SerialCount = 0;
-    std::memset(m_SerialFrame, 0, sizeof(m_SerialFrame));
+    m_Serial = {};
     m_SignalHook = tagReplyHook{};
     m_SelfHook = tagReplyHook{};
     CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
@@ -319,12 +306,12 @@ static int ApplyRawTTY(int fd, int baud, const termios& saved) {
 
 int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
     if (!set) {
-        if (!m_bTermiosSaved) return -1;
-        return tcsetattr(fd, TCSANOW, &m_SavedTermios);
+        if (!m_SavedPort.bSaved) return -1;
+        return tcsetattr(fd, TCSANOW, &m_SavedPort.Settings);
     }
-    if (tcgetattr(fd, &m_SavedTermios) != 0) return -1;
-    m_bTermiosSaved = true;
-    return ApplyRawTTY(fd, baud, m_SavedTermios);
+    if (tcgetattr(fd, &m_SavedPort.Settings) != 0) return -1;
+    m_SavedPort.bSaved = true;
+    return ApplyRawTTY(fd, baud, m_SavedPort.Settings);
 }
 
 // Saves the port's settings in saved before it sets them: each port gets back its own.

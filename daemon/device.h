@@ -17,23 +17,26 @@
 #include <mutex>
 
 #include "DaemonParam.h"
+#include "DeviceLimits.h"
 #include "EEPROMImage.h"
+#include "FirstContact.h"
 #include "PortFifo.h"
+#include "ReplyAssembly.h"
+#include "ReportDecoder.h"
+#include "SerialFramer.h"
 #include "ShareMem.h"
+#include "SlotWriter.h"
 #include "storage.h"
 #include "TouchRecords.h"
 #include "deviceShm.h"
+#include "rotation.h"
 
 class CEventSink;
 class CReceiveSink;
 struct hidraw_report_descriptor;
-typedef struct _XDisplay Display;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
-constexpr int kCommandBufSize = 128;
-constexpr int kMaxContacts = 20;
-constexpr int kPortReadSize = 65;
 constexpr int kRxWaitMicros = 4000;
 constexpr int kSerialIdlePasses = 750;
 constexpr uint8_t kIapFirmware = 1;
@@ -42,18 +45,20 @@ constexpr uint8_t kIapNone = 3;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
 
+// The settings-file search: the number of the last "[Device_No.%d]" block seen, and the byte
+// places of this controller's block when it was last read.
+struct tagIniBlock {
+    int8_t LastBlockNo = -1;
+    int32_t BlockStart = 0;
+    int32_t BlockEnd = 0;
+};
+
 // What the scan knew about the controller when it made the object; the object keeps its copy
 // because the next scan overwrites the parameter block's fields.
 struct tagDeviceStart {
     uint8_t ProbeIapType;
     int32_t DeviceBaudRate;
     uint8_t GenericDeviceName;
-};
-
-// Command and reply pair a hook waits for; SubCommand -1 matches any.
-struct tagReplyHook {
-    int16_t Command;
-    int16_t SubCommand;
 };
 
 class CDeviceObject {
@@ -116,7 +121,6 @@ public:
     void DevXClose();
     void SetOrientationByRotation();
     void EndLostDisplay();
-    bool m_bXDisplayLost = false;  // set by Xlib when the connection breaks
 
     // Replies and commands.
     uint8_t m_bReplyArrived = 0;
@@ -146,7 +150,6 @@ public:
     int32_t m_MultiUinput_fd = -1;
     int32_t m_SingleUinput_fd = -1;
     uinput_user_dev m_UinputDev = {};
-    input_event m_InputEvent = {};
 
     int32_t m_SeriesCode = 0;
     BranchValue m_BranchValue = kBranchDevices;
@@ -157,19 +160,13 @@ public:
 
     // Point pipeline state.
     tagPointInfo m_LastSent[kMaxContacts] = {};
-    tagPointInfo m_RightClickRef = {};
-    uint64_t m_RightClickTime = 0;
-    tagPointInfo m_NudgeRef = {};
-    uint64_t m_NudgeTime = 0;
-    int16_t m_RightClickState = 0;
-    int16_t m_NudgeState = 0;
-    tagPointInfo m_HoldRef[kMaxContacts] = {};
+    tagFirstContact m_FirstContact = {};  // the detectors and the hold filter (pipeline.cpp)
     tagPointInfo m_MultiRecord[kMaxContacts] = {};
 
     CDeviceObject* m_pNext = nullptr;
 
     // Settings-file block and parameter file.
-    int8_t m_LastBlockNo = -1;
+    tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
     int8_t m_DeviceFigure = -1;
     char m_ParamFilePath[kDevicePathSize] = {};
     char Physical_Address[kDeviceTextSize] = {};
@@ -194,15 +191,7 @@ public:
     int32_t CurIndex = 0;
     int32_t RealLen = 0;
     int32_t m_bLongReply = 0;
-    int32_t m_BlockStart = 0;
-    int32_t m_BlockEnd = 0;
     uint8_t DevInterface = kDevInterfaceNone;
-    uint8_t m_bSerialCmd = 0;
-    uint8_t m_bSerialPoint = 0;
-    uint8_t m_SerialCmdLen = 0;
-    uint8_t m_SerialPointLen = 0;
-    uint8_t m_SerialCount = 0;
-    uint8_t m_SerialFrame[64] = {};
 
     // Calibration.
     tagCalInfo m_CalInfo = {};
@@ -218,9 +207,7 @@ public:
     int32_t m_AppToDaemonShmID = -1;
     int32_t m_DaemonToAppShmID = -1;
 
-    // Screen rotation.
-    Display* m_pDisplay = nullptr;
-    uint16_t m_LastRotation = 0;
+    tagRotationState m_Rotation;  // screen rotation (rotation.cpp)
 
     uint8_t LastUpdateID = 0;  // contact id last handed to the multi-touch writer
     tagDeviceStart m_Start;
@@ -320,22 +307,39 @@ private:
                            const char* shortLeave);
     int GetText(uint8_t command, char* text, const char* name);
     int TimedWaitLocked(std::unique_lock<std::mutex>& lock, int seconds, int millis);
-    void HandOnCalib(tagPointInfo* point);
-    void HandOnPoint(tagPointInfo* point);
-    void ParseParallelReport(const uint8_t* data, int count);
-    void ParseSeries11Report(const uint8_t* data, int count);
-    void ParseSingleReport(const uint8_t* data, int count);
-    void ParseSerialPoint(const uint8_t* data, int count);
-    void SerialCommandByte(uint8_t byte);
-    int ContactLimit() const;
+    CReceiveSink& ReceiveSink();
+    tagDecoderSettings DecoderSettings() const;
+
+    tagSerialFramer m_Serial = {};  // the serial byte framing (devicePort.cpp)
+    // Where decoded contacts and unhooked replies go when no test sink is set.
+    class CPipelineSink : public CReceiveSink {
+    public:
+        explicit CPipelineSink(CDeviceObject& device) : m_Device(device) {}
+        void Calib(tagPointInfo* point) override { m_Device.ProcessCalib(point); }
+        void Point(tagPointInfo* point) override { m_Device.ProcessPoint(point); }
+        void ToApp(const uint8_t* data, int count) override { m_Device.WriteDataToAppShm(data, count); }
+
+    private:
+        CDeviceObject& m_Device;
+    };
+    CPipelineSink m_PipelineSink{*this};
+    // What the first-contact detectors make the virtual devices do.
+    class CDeviceDetectorSink : public CDetectorSink {
+    public:
+        explicit CDeviceDetectorSink(CDeviceObject& device) : m_Device(device) {}
+        void MoveNudge() override { m_Device.SendMouseMoveEvent(); }
+        void RightClick(int32_t x, int32_t y) override { m_Device.SendRightClickEvent(x, y); }
+
+    private:
+        CDeviceObject& m_Device;
+    };
+    CDeviceDetectorSink m_DetectorSink{*this};
 
 private:
     bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
     void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
-    void OpenEventBatch();
     void SendClickAt(int x, int y);
-    void FlushEvents();
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);
     void ConfigureSingleDevice(int fd);
@@ -345,12 +349,12 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bThreadEnded{false};
     std::atomic<bool> m_bOpenTried{false};
-    termios m_SavedTermios = {};
-    bool m_bTermiosSaved = false;
+    struct {
+        termios Settings;
+        bool bSaved;
+    } m_SavedPort = {};  // the serial port's settings before SetTTYBaud set them
     CEventSink* m_pEventSink;
-    std::array<input_event, 8 * kMaxContacts + 8> m_EventBatch = {};
-    size_t m_BatchCount = 0;
-    int m_BatchHandle = -1;
+    tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)
 };
 
 #endif

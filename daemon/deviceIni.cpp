@@ -261,7 +261,7 @@ void CDeviceObject::IniDevParamPhys(FILE* file) {
         }
         int number = BlockNumber(word);
         if (number < 0) continue;
-        m_LastBlockNo = static_cast<int8_t>(number);
+        m_IniBlock.LastBlockNo = static_cast<int8_t>(number);
         if (number > highest) highest = number;
         char key[kWordSize];
         char value[kWordSize];
@@ -297,7 +297,7 @@ void CDeviceObject::IniDevParamPhys(FILE* file) {
         ERRPRINT(LOG_PARAM, "Add new param block failed");
         return;
     }
-    m_LastBlockNo = static_cast<int8_t>(highest);
+    m_IniBlock.LastBlockNo = static_cast<int8_t>(highest);
     if (IniDevParamAddBlock(static_cast<int>(insert), static_cast<int>(insert)) != 0) {
         m_DeviceFigure = -1;
         ERRPRINT(LOG_PARAM, "Add new param block failed");
@@ -317,12 +317,12 @@ int CDeviceObject::IniDevParamAddPhys(FILE* file, long place) {
 int CDeviceObject::IniDevParamAddBlock(int start, int end) {
     DBGPRINT(LOG_INIT, "Entering %s", "IniDevParamAddBlock");
     int8_t figure = m_DeviceFigure;
-    if (start == end) m_DeviceFigure = static_cast<int8_t>(m_LastBlockNo + 1);
+    if (start == end) m_DeviceFigure = static_cast<int8_t>(m_IniBlock.LastBlockNo + 1);
     int rc = ReplaceRange(*m_pStoragePaths, start, end, [this](FILE* out) { return WriteInDeviceBlock(out); });
     if (rc != 0) {
         m_DeviceFigure = figure;
     } else if (start == end) {
-        m_LastBlockNo = m_DeviceFigure;
+        m_IniBlock.LastBlockNo = m_DeviceFigure;
     }
     return rc;
 }
@@ -377,8 +377,8 @@ void CDeviceObject::IniDevParamRead() {
     tagBlockScan scan = ScanBlock(file, m_DeviceFigure, this);
     fclose(file);
     if (!scan.Found) return;
-    m_BlockStart = static_cast<int32_t>(scan.Start);
-    m_BlockEnd = static_cast<int32_t>(scan.End);
+    m_IniBlock.BlockStart = static_cast<int32_t>(scan.Start);
+    m_IniBlock.BlockEnd = static_cast<int32_t>(scan.End);
 }
 
 void CDeviceObject::IniDevParamShow() {

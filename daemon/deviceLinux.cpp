@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <sys/ioctl.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -156,30 +155,8 @@ void CDeviceObject::CloseUInput() {
     }
 }
 
-// Events are gathered up to their report and written together.
 void CDeviceObject::EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value) {
-    if (handle < 0) return;
-    if (m_BatchCount > 0 && handle != m_BatchHandle) FlushEvents();
-    m_BatchHandle = handle;
-    m_InputEvent.type = type;
-    m_InputEvent.code = code;
-    m_InputEvent.value = value;
-    m_EventBatch[m_BatchCount++] = m_InputEvent;
-    if (m_BatchCount == m_EventBatch.size() || (type == EV_SYN && code == SYN_REPORT)) FlushEvents();
-}
-
-void CDeviceObject::FlushEvents() {
-    if (m_BatchCount == 0) return;
-    m_pEventSink->Emit(m_BatchHandle, m_EventBatch.data(), m_BatchCount);
-    m_BatchCount = 0;
-}
-
-void CDeviceObject::OpenEventBatch() {
-    m_InputEvent = input_event{};
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    m_InputEvent.input_event_sec = now.tv_sec;
-    m_InputEvent.input_event_usec = now.tv_usec;
+    BatchEvent(m_Batch, *m_pEventSink, handle, type, code, value);
 }
 
 void CDeviceObject::ReportPoint(tagPointInfo* point) {
@@ -209,7 +186,7 @@ void CDeviceObject::DispatchReportWriter(tagPointInfo* point) {
 void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) {
     DBGPRINT(LOG_DATA, "Send Single Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state, point->x,
              point->y);
-    OpenEventBatch();
+    StampBatch(m_Batch);
     const int32_t touching = point->state & kPointTouching;
     // A pointer device has room for two contacts; the others are not shown.
     if (point->id == 0 || point->id == 1) {
@@ -252,58 +229,13 @@ void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) {
 }
 
 void CDeviceObject::SendMultiSlotEvent(tagPointInfo* point) {
-    if (point->id < 0 || point->id >= kMaxContacts) return;
-    tagPointInfo& record = m_MultiRecord[point->id];
-    record.id = point->id;
-    record.x = point->x;
-    record.y = point->y;
-    const int32_t touching = point->state & kPointTouching;
-    // A release for a free slot changes nothing: its release has been written already.
-    const bool changed = touching != record.state && !(record.state == -1 && touching == 0);
-    if (changed) record.state = touching;
-    const uint8_t id = static_cast<uint8_t>(point->id);
-    if (!changed && id > LastUpdateID) {
-        LastUpdateID = id;  // waits in its record for the batch of the next change or frame
-        return;
-    }
-    OpenEventBatch();
-    const int slots = SupportPoints < kMaxContacts ? SupportPoints : kMaxContacts;
-    const int fd = m_MultiUinput_fd;
-    for (int s = 0; s < slots; ++s) {
-        tagPointInfo& slot = m_MultiRecord[s];
-        if (slot.state == -1) continue;
-        DBGPRINT(LOG_DATA, "Send SLOT Multi Event ID[%d], state[%d], X[%d] Y[%d]", slot.id, slot.state, slot.x,
-                 slot.y);
-        EmitEvent(fd, EV_ABS, ABS_MT_SLOT, s);
-        if (slot.state == 0) {
-            EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, -1);
-            EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 0);
-            if (s == 0) {
-                EmitEvent(fd, EV_KEY, BTN_TOUCH, 0);
-                EmitEvent(fd, EV_ABS, ABS_PRESSURE, 0);
-            }
-        } else {
-            EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, s);
-            EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, slot.x);
-            EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, slot.y);
-            EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 1);
-            if (s == 0) {
-                EmitEvent(fd, EV_ABS, ABS_X, slot.x);
-                EmitEvent(fd, EV_ABS, ABS_Y, slot.y);
-                EmitEvent(fd, EV_KEY, BTN_TOUCH, 1);
-                EmitEvent(fd, EV_ABS, ABS_PRESSURE, 1);
-            }
-        }
-        m_LastSent[s] = slot;
-        if (slot.state == 0) slot.state = -1;
-    }
-    EmitEvent(fd, EV_SYN, SYN_REPORT, 0);
-    LastUpdateID = id;
+    const tagSlotState slots{m_MultiRecord, m_LastSent, &LastUpdateID};
+    WriteMultiSlots(slots, SupportPoints, *point, m_MultiUinput_fd, m_Batch, *m_pEventSink);
 }
 
 void CDeviceObject::SendMouseButtonEvent(int button, int state, int x, int y) {
     DBGPRINT(LOG_DATA, "SendMouseButtonEvent: Button[%d], State[%d], X[%d], Y[%d]", button, state, x, y);
-    OpenEventBatch();
+    StampBatch(m_Batch);
     EmitEvent(m_SingleUinput_fd, EV_KEY, static_cast<uint16_t>(button), state);
     EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
 }

@@ -1,5 +1,6 @@
 // The point pipeline: calibration, edge bands, axes, orientation and display area, then the
 // first contact's beep, move nudge and press-and-hold right click, the hold filter and output.
+// The detectors and the hold filter themselves are in FirstContact.cpp.
 #include "calib.h"
 #include "DebugPrint.h"
 #include "device.h"
@@ -8,29 +9,10 @@ namespace {
 
 constexpr int32_t kMirrorBase = 2046;  // highest calibrated position; mirrors keep 0..2046
 constexpr int32_t kHalfSpan = kCoordMax / 2;
-constexpr int64_t kNudgeRange = 20;
-constexpr uint64_t kNudgeDelayMs = 100;
 constexpr int32_t kDirectionMirrorX = 0x1;
 constexpr int32_t kDirectionMirrorY = 0x2;
 constexpr int32_t kDirectionSwap = 0x4;
-constexpr int16_t kDetectWaiting = 0;
-constexpr int16_t kDetectDone = 1;
-constexpr int16_t kDetectCancelled = 2;
-
-// A first-contact detector starts afresh at a point that finds contact 0 not down when last sent.
-void RestartDetector(const tagPointInfo& point, uint64_t now, tagPointInfo* reference, uint64_t* since,
-                     int16_t* state) {
-    *reference = point;
-    *since = now;
-    *state = kDetectWaiting;
-}
-
 int32_t Mirror(int32_t v) { return Wrap32(kMirrorBase - static_cast<int64_t>(v)); }
-
-int64_t Distance(int32_t a, int32_t b) {
-    const int64_t d = static_cast<int64_t>(a) - b;
-    return d < 0 ? -d : d;
-}
 
 int32_t Half(int32_t v) { return v / 2; }
 int32_t UpperHalf(int32_t v) { return Wrap32(static_cast<int64_t>(kHalfSpan) + v / 2); }
@@ -134,57 +116,14 @@ void CDeviceObject::ConvertDisplay(int32_t* x, int32_t* y) {
 }
 
 void CDeviceObject::TriggerMouseMove(tagPointInfo* point) {
-    const uint64_t now = m_pPipelineClock();
-    if (m_LastSent[0].state != 1) {
-        RestartDetector(*point, now, &m_NudgeRef, &m_NudgeTime, &m_NudgeState);
-        return;
-    }
-    if (m_NudgeState == kDetectWaiting &&
-        (Distance(point->x, m_NudgeRef.x) > kNudgeRange || Distance(point->y, m_NudgeRef.y) > kNudgeRange)) {
-        m_NudgeState = kDetectCancelled;
-    }
-    if (m_NudgeState == kDetectWaiting && now - m_NudgeTime > kNudgeDelayMs) {
-        m_NudgeState = kDetectDone;
-        SendMouseMoveEvent();
-    }
+    NudgeStep(m_FirstContact.Nudge, *point, m_LastSent[0].state, m_pPipelineClock(), m_DetectorSink);
 }
 
 uint16_t CDeviceObject::RightClickPoint(tagPointInfo* point) {
-    const uint64_t now = m_pPipelineClock();
-    if (m_LastSent[0].state != 1) {
-        RestartDetector(*point, now, &m_RightClickRef, &m_RightClickTime, &m_RightClickState);
-        return 0;
-    }
-    if (m_RightClickState == kDetectDone && point->state == 1) return 1;
-    if (m_RightClickState == kDetectDone && point->state == 0) {
-        m_LastSent[0].state = 0;  // the real release is swallowed
-        return 1;
-    }
-    const int64_t range = m_RightClick.RightClickRange;
-    if (Distance(point->x, m_RightClickRef.x) > range || Distance(point->y, m_RightClickRef.y) > range ||
-        m_MultiRecord[1].state == 1) {
-        m_RightClickState = kDetectCancelled;
-        return 0;
-    }
-    if (m_RightClickState != kDetectCancelled && now - m_RightClickTime > m_RightClick.RightClickDuration) {
-        SendRightClickEvent(point->x, point->y);
-        m_RightClickState = kDetectDone;
-        return 1;
-    }
-    return 0;
+    const tagSentState sent{&m_LastSent[0], m_MultiRecord[1].state};
+    return RightClickStep(m_FirstContact.RightClick, m_RightClick, *point, sent, m_pPipelineClock(), m_DetectorSink);
 }
 
 uint16_t CDeviceObject::HoldPoint(tagPointInfo* point) {
-    tagPointInfo& reference = m_HoldRef[point->id];
-    if ((point->state & kPointTouching) == 0 || m_HoldInfo.HoldFilterEnable == 0) {
-        reference = *point;
-        return 0;
-    }
-    const int64_t range = m_HoldInfo.HoldRange;
-    if ((m_LastSent[point->id].state & kPointTouching) && Distance(reference.x, point->x) < range &&
-        Distance(reference.y, point->y) < range) {
-        return 1;
-    }
-    reference = *point;
-    return 0;
+    return HoldStep(m_FirstContact.HoldRef[point->id], m_HoldInfo, *point, m_LastSent[point->id].state);
 }

@@ -73,36 +73,36 @@ void CloseDisplay(Display* display) { XCloseDisplay(display); }
 
 void CDeviceObject::DevXInit() {
     if (DetectRotation != 1) return;
-    m_pDisplay = rotation::OpenDisplay(&m_bXDisplayLost);
-    if (m_pDisplay == nullptr) {
+    m_Rotation.pDisplay = rotation::OpenDisplay(&m_Rotation.bXDisplayLost);
+    if (m_Rotation.pDisplay == nullptr) {
         ERRPRINT(LOG_MAIN, "Open X Display failed");
         return;
     }
     // A screen turned before the daemon started is followed from the first touch.
-    m_LastRotation = rotation::CurrentRotation(m_pDisplay);
+    m_Rotation.LastRotation = rotation::CurrentRotation(m_Rotation.pDisplay);
     SetOrientationByRotation();
     EndLostDisplay();
 }
 
 void CDeviceObject::MonitorRotationEvent() {
-    if (rotation::NextRotation(m_pDisplay, &m_LastRotation)) SetOrientationByRotation();
+    if (rotation::NextRotation(m_Rotation.pDisplay, &m_Rotation.LastRotation)) SetOrientationByRotation();
     EndLostDisplay();
 }
 
 void CDeviceObject::SetOrientationByRotation() {
-    int32_t orientation = rotation::OrientationOf(m_LastRotation);
+    int32_t orientation = rotation::OrientationOf(m_Rotation.LastRotation);
     if (orientation != rotation::kNoOrientation) Orientation = orientation;
-    DBGPRINT(LOG_MAIN, "Screen rotation %u, Orientation %d", m_LastRotation, Orientation);
+    DBGPRINT(LOG_MAIN, "Screen rotation %u, Orientation %d", m_Rotation.LastRotation, Orientation);
 }
 
 void CDeviceObject::EndLostDisplay() {
-    if (!m_bXDisplayLost || m_pDisplay == nullptr) return;
+    if (!m_Rotation.bXDisplayLost || m_Rotation.pDisplay == nullptr) return;
     ERRPRINT(LOG_MAIN, "X display lost: rotation tracking ends for [%s]", m_DevicePath);
     DevXClose();
 }
 
 void CDeviceObject::DevXClose() {
-    if (m_pDisplay == nullptr) return;
-    rotation::CloseDisplay(m_pDisplay);
-    m_pDisplay = nullptr;
+    if (m_Rotation.pDisplay == nullptr) return;
+    rotation::CloseDisplay(m_Rotation.pDisplay);
+    m_Rotation.pDisplay = nullptr;
 }

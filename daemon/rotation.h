@@ -8,6 +8,14 @@
 
 typedef struct _XDisplay Display;
 
+// A device's rotation tracking: its display connection, the rotation last seen, and whether
+// Xlib found the connection broken (set from Xlib's I/O error handler).
+struct tagRotationState {
+    Display* pDisplay = nullptr;
+    uint16_t LastRotation = 0;
+    bool bXDisplayLost = false;
+};
+
 namespace rotation {
 
 constexpr int32_t kNoOrientation = -1;

@@ -2,14 +2,13 @@
 // replies and parallel frames run over several reads.
 #include <cstring>
 
-#include "FuzzDevice.h"
+#include "FuzzReceive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    constexpr size_t kSettings = 8;
-    CDeviceObject& device = FuzzDevice(kDevInterfaceUSB, data, size);
-    if (size <= kSettings) return 0;
-    data += kSettings;
-    size -= kSettings;
+    if (size <= kFuzzSettings) return 0;
+    CFuzzReceive receive(kDevInterfaceUSB, data, size);
+    data += kFuzzSettings;
+    size -= kFuzzSettings;
     // Each read: a length byte, then that many bytes (at most one read's worth).
     while (size > 0) {
         size_t n = data[0] % (kPortReadSize + 1);
@@ -18,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n > size) n = size;
         uint8_t read[kPortReadSize];
         std::memcpy(read, data, n);
-        device.ParseUSBPacket(read, static_cast<int>(n));
+        receive.UsbRead(read, static_cast<int>(n));
         data += n;
         size -= n;
     }

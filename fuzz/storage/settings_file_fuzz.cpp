@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (device->m_DeviceFigure >= 0 && device->WriteINIfile() == 0) {
         const std::string after = fuzz.Read(fuzz.settings);
         if (!StartsWithHeader(after)) abort();
-        const size_t head = static_cast<size_t>(device->m_BlockStart);
+        const size_t head = static_cast<size_t>(device->m_IniBlock.BlockStart);
         if (StartsWithHeader(before) && (head > after.size() || before.compare(0, head, after, 0, head) != 0)) abort();
     }
     return 0;

@@ -19,54 +19,10 @@
 #include <vector>
 
 #include "DaemonParam.h"
+#include "DaemonTestKit.h"
 #include "DebugPrint.h"
 #include "device.h"
 #include "devicePort.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline std::string Hex(const uint8_t* data, size_t count) {
-    std::string text;
-    char two[4];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(two, sizeof two, "%02x", data[i]);
-        text += two;
-    }
-    return text;
-}
-inline std::string Hex(const Bytes& data) { return Hex(data.data(), data.size()); }
-
-// A report padded with zeros to its full length.
-inline Bytes Report(Bytes head, size_t size) {
-    head.resize(size, 0);
-    return head;
-}
-
-// "C id x y state" for the calibration step, "P ..." for the pipeline, "A hex" for the ring.
-class Recorder : public CReceiveSink {
-public:
-    void Calib(tagPointInfo* p) override { Add("C", p); }
-    void Point(tagPointInfo* p) override { Add("P", p); }
-    void ToApp(const uint8_t* data, int count) override {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        lines.push_back("A " + Hex(data, static_cast<size_t>(count)));
-    }
-    std::vector<std::string> Take() {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        std::vector<std::string> out;
-        out.swap(lines);
-        return out;
-    }
-    std::vector<std::string> lines;
-
-private:
-    void Add(const char* what, tagPointInfo* p) {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        lines.push_back(std::string(what) + " " + std::to_string(p->id) + " " + std::to_string(p->x) + " " +
-                        std::to_string(p->y) + " " + std::to_string(p->state));
-    }
-    std::mutex m_Lock;
-};
 
 // The device object whose own thread has ended (its path does not exist), set up as a USB or
 // serial controller on the socket.

@@ -140,10 +140,10 @@ TEST_P(BlockReadTest, ReadsTheKeysOfItsOwnBlock) {
     EXPECT_EQ(device->m_BeepInfo.BeepLength, c.beepLength);
     EXPECT_EQ(device->m_HoldInfo.HoldRange, c.holdRange);
     // The places cover the block from the line end in front of it up to the next block's.
-    EXPECT_EQ(device->m_BlockStart, static_cast<int>(kGeneral.size()));
+    EXPECT_EQ(device->m_IniBlock.BlockStart, static_cast<int>(kGeneral.size()));
     const size_t endOfDevice = before.rfind("[EndOfDevice]");
     const size_t stop = endOfDevice == std::string::npos ? before.size() : endOfDevice + 14;
-    EXPECT_EQ(device->m_BlockEnd, static_cast<int>(kGeneral.size() + stop));
+    EXPECT_EQ(device->m_IniBlock.BlockEnd, static_cast<int>(kGeneral.size() + stop));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,14 +174,14 @@ TEST_F(RewriteTest, ReplacesExactlyTheBlock) {
     ASSERT_EQ(device->m_DeviceFigure, 1);
     device->SupportPoints = 10;
     device->m_BeepInfo.BeepLength = 55;
-    device->m_BlockStart = 3;
-    device->m_BlockEnd = 9;
+    device->m_IniBlock.BlockStart = 3;
+    device->m_IniBlock.BlockEnd = 9;
     EXPECT_EQ(device->WriteINIfile(), 0);
     std::string block = DefaultBlock(1, Addressed("B"));
     block.replace(block.find("SupportPoints\t\t\t5"), 17, "SupportPoints\t\t\t10");
     block.replace(block.find("BeepLen\t\t\t\t200"), 14, "BeepLen\t\t\t\t55");
     EXPECT_EQ(Settings(), head + block + tail);
-    EXPECT_EQ(device->m_BlockStart, static_cast<int>(head.size()));
+    EXPECT_EQ(device->m_IniBlock.BlockStart, static_cast<int>(head.size()));
     EXPECT_EQ(device->m_BeepInfo.BeepLength, 55);  // read back under the key it was written with
     // A second rewrite of the same values changes nothing.
     const std::string once = Settings();
@@ -194,7 +194,7 @@ TEST_F(RewriteTest, MissingBlockIsAddedBehindTheHeader) {
     WriteFile(m_Settings, text);
     CDeviceObject* device = Device("usb-1");
     device->DevIniRoutine();
-    EXPECT_EQ(device->m_BlockStart, 0);
+    EXPECT_EQ(device->m_IniBlock.BlockStart, 0);
     EXPECT_EQ(device->WriteINIfile(), 0);
     EXPECT_EQ(Settings(), kGeneral + Block(1, "", 4) + DefaultBlock(0, kNoAddress) + kEnd);
 }

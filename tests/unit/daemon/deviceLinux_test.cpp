@@ -4,11 +4,11 @@
 #include <linux/input.h>
 #include <signal.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "DaemonParam.h"
+#include "DaemonTestKit.h"
 #include "device.h"
 #include "deviceLinux.h"
 
@@ -16,38 +16,6 @@ namespace {
 
 constexpr int kSingleHandle = 100;
 constexpr int kMultiHandle = 101;
-
-std::string CodeName(uint16_t type, uint16_t code) {
-    static const std::map<std::pair<uint16_t, uint16_t>, std::string> names = {
-        {{EV_ABS, ABS_X}, "X"},           {{EV_ABS, ABS_Y}, "Y"},
-        {{EV_ABS, ABS_RX}, "RX"},         {{EV_ABS, ABS_RY}, "RY"},
-        {{EV_ABS, ABS_PRESSURE}, "P"},    {{EV_ABS, ABS_MT_SLOT}, "SLOT"},
-        {{EV_ABS, ABS_MT_TRACKING_ID}, "TID"}, {{EV_ABS, ABS_MT_POSITION_X}, "MX"},
-        {{EV_ABS, ABS_MT_POSITION_Y}, "MY"},   {{EV_ABS, ABS_MT_PRESSURE}, "MP"},
-        {{EV_KEY, BTN_LEFT}, "LEFT"},     {{EV_KEY, BTN_RIGHT}, "RIGHT"},
-        {{EV_KEY, BTN_EXTRA}, "EXTRA"},   {{EV_KEY, BTN_TOUCH}, "TOUCH"},
-    };
-    auto it = names.find({type, code});
-    return it != names.end() ? it->second : "?" + std::to_string(type) + ":" + std::to_string(code);
-}
-
-class RecordingSink : public CEventSink {
-public:
-    void Emit(int handle, const input_event* events, size_t count) override {
-        std::string line = handle == kSingleHandle ? "S:" : handle == kMultiHandle ? "M:" : "?:";
-        for (size_t i = 0; i < count; ++i) {
-            const input_event& ev = events[i];
-            if (ev.type == EV_SYN && ev.code == SYN_REPORT) {
-                line += " SYN";
-            } else {
-                line += " " + CodeName(ev.type, ev.code) + "=" + std::to_string(ev.value);
-            }
-        }
-        lines.push_back(line);
-    }
-    void Pause(long millis) override { lines.push_back("pause " + std::to_string(millis)); }
-    std::vector<std::string> lines;
-};
 
 enum StepKind { kPoint, kRightClick, kNudge, kLastUp };
 
@@ -115,7 +83,7 @@ protected:
     }
 
     tagDaemonParam param_{};
-    RecordingSink sink_;
+    RecordingEventSink sink_{kSingleHandle, kMultiHandle};
     CDeviceObject* device_ = nullptr;
 };
 

@@ -19,24 +19,6 @@ struct UsbCase {
     uint8_t supportPoints = 5;
 };
 
-Bytes Slot(int touching, int id, int x, int y) {
-    return {static_cast<uint8_t>(touching), static_cast<uint8_t>(id), static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), 0, 0, 0, 0};
-}
-
-// Report 6 with its announced count and up to five slots, 64 bytes.
-Bytes Parallel(int announced, const std::vector<Bytes>& slots) {
-    Bytes r = {0x06, static_cast<uint8_t>(announced)};
-    for (const Bytes& s : slots) r.insert(r.end(), s.begin(), s.end());
-    return Report(r, 64);
-}
-
-std::vector<Bytes> FiveSlots(int first) {
-    std::vector<Bytes> s;
-    for (int i = 0; i < 5; ++i) s.push_back(Slot(1, first + i, 100 * (first + i), 50));
-    return s;
-}
-
 class UsbReadTest : public ::testing::TestWithParam<UsbCase> {};
 
 TEST_P(UsbReadTest, HandsOnExactly) {

@@ -6,11 +6,11 @@
 #include <signal.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "DaemonParam.h"
+#include "DaemonTestKit.h"
 #include "device.h"
 #include "deviceLinux.h"
 #include "deviceShm.h"
@@ -23,35 +23,12 @@ constexpr int kMulti = 201;
 uint64_t g_NowMs = 0;
 uint64_t FakeClock() { return g_NowMs; }
 
-std::string EventText(const input_event& ev) {
-    static const std::map<std::pair<int, int>, std::string> names = {
-        {{EV_ABS, ABS_X}, "X"},          {{EV_ABS, ABS_Y}, "Y"},          {{EV_ABS, ABS_RX}, "RX"},
-        {{EV_ABS, ABS_RY}, "RY"},        {{EV_ABS, ABS_PRESSURE}, "P"},   {{EV_ABS, ABS_MT_SLOT}, "SLOT"},
-        {{EV_ABS, ABS_MT_TRACKING_ID}, "TID"}, {{EV_ABS, ABS_MT_POSITION_X}, "MX"},
-        {{EV_ABS, ABS_MT_POSITION_Y}, "MY"},   {{EV_ABS, ABS_MT_PRESSURE}, "MP"},
-        {{EV_KEY, BTN_LEFT}, "LEFT"},    {{EV_KEY, BTN_RIGHT}, "RIGHT"},  {{EV_KEY, BTN_EXTRA}, "EXTRA"},
-        {{EV_KEY, BTN_TOUCH}, "TOUCH"},
-    };
-    if (ev.type == EV_SYN && ev.code == SYN_REPORT) return "SYN";
-    auto it = names.find({ev.type, ev.code});
-    const std::string name = it != names.end() ? it->second : std::to_string(ev.type) + ":" + std::to_string(ev.code);
-    return name + "=" + std::to_string(ev.value);
-}
-
 // One line per write to a device ("S" single-touch, "M" multi-touch), one per pause; a pause
 // moves the fake clock on as the real one would.
-class ClockedSink : public CEventSink {
+class ClockedSink : public RecordingEventSink {
 public:
-    void Emit(int handle, const input_event* events, size_t count) override {
-        std::string line = handle == kSingle ? "S:" : handle == kMulti ? "M:" : "?:";
-        for (size_t i = 0; i < count; ++i) line += " " + EventText(events[i]);
-        lines.push_back(line);
-    }
-    void Pause(long millis) override {
-        lines.push_back("pause " + std::to_string(millis));
-        g_NowMs += static_cast<uint64_t>(millis);
-    }
-    std::vector<std::string> lines;
+    ClockedSink() : RecordingEventSink(kSingle, kMulti) {}
+    void OnPause(long millis) override { g_NowMs += static_cast<uint64_t>(millis); }
 };
 
 struct Contact {
@@ -61,15 +38,6 @@ struct Contact {
 Contact T(uint64_t time, int id, int x, int y) { return {time, id, 1, x, y}; }
 Contact R(uint64_t time, int id, int x, int y) { return {time, id, 0, x, y}; }
 
-// Events of one slot in a multi-touch batch.
-std::string Down(int slot, int x, int y) {
-    const std::string sx = std::to_string(x), sy = std::to_string(y);
-    std::string text = " SLOT=" + std::to_string(slot) + " TID=" + std::to_string(slot) + " MX=" + sx + " MY=" + sy + " MP=1";
-    if (slot == 0) text += " X=" + sx + " Y=" + sy + " TOUCH=1 P=1";
-    return text;
-}
-std::string Up(int slot) { return " SLOT=" + std::to_string(slot) + " TID=-1 MP=0" + (slot == 0 ? " TOUCH=0 P=0" : ""); }
-std::string Batch(const std::string& slots) { return "M:" + slots + " SYN"; }
 std::string Nudge(int x, int y) {
     return "M: SLOT=0 TID=0 MX=" + std::to_string(x + 1) + " MY=" + std::to_string(y + 1) + " MP=1 SYN";
 }
@@ -282,8 +250,8 @@ TEST_F(PipelineTest, BranchTwoSendsTheAdjustedPointInstead) {
     std::vector<int> want;
     for (const auto* packet : {&touching, &touching, &released}) want.insert(want.end(), packet->begin(), packet->end());
     EXPECT_EQ(ToFrontEnd(), want);
-    EXPECT_EQ(device_->m_RightClickState, 0);
-    EXPECT_EQ(device_->m_NudgeState, 0);
+    EXPECT_EQ(device_->m_FirstContact.RightClick.State, 0);
+    EXPECT_EQ(device_->m_FirstContact.Nudge.State, 0);
 }
 
 TEST_F(PipelineTest, ContactIdsOutsideTheRecordsAreDropped) {

@@ -55,7 +55,7 @@ protected:
 TEST_F(DisplayInit, NothingWhenRotationTrackingIsOff) {
     device_->Orientation = 2;
     device_->DevXInit();
-    EXPECT_EQ(device_->m_pDisplay, nullptr);
+    EXPECT_EQ(device_->m_Rotation.pDisplay, nullptr);
     EXPECT_EQ(Log().find("X Display"), std::string::npos);
     EXPECT_EQ(device_->Orientation, 2);
 }
@@ -64,7 +64,7 @@ TEST_F(DisplayInit, NoServerGivesOneErrorLineAndNoTracking) {
     device_->DetectRotation = 1;
     device_->Orientation = 2;
     device_->DevXInit();
-    EXPECT_EQ(device_->m_pDisplay, nullptr);
+    EXPECT_EQ(device_->m_Rotation.pDisplay, nullptr);
     const std::string log = Log();
     const size_t at = log.find("Open X Display failed");
     ASSERT_NE(at, std::string::npos);
