@@ -121,6 +121,7 @@ int CManager::AddEntry(const DeviceInfoInShareMem& own, int8_t* index) {
         entry.DeviceA2DKey = own.DeviceA2DKey;
         entry.DeviceD2AKey = own.DeviceD2AKey;
         m_EntryTaken[i] = true;
+        m_Published[i] = entry;
         *index = static_cast<int8_t>(i);
         table->NumsofDevices = TakenEntries();
         DBGPRINT(LOG_SHM, "Attach device series[%d] path [%s] info into ManagerShm DeviceInfo[%d]. Total device nums = %d",
@@ -149,6 +150,56 @@ void CManager::RemoveEntry(int8_t* index) {
     }
     *index = -1;
     DBGPRINT(LOG_SHM, "In ManageSharemem, device amount = %d", table->NumsofDevices);
+}
+
+int CManager::RepublishShareMem() {
+    std::lock_guard<std::mutex> lock(m_ShmMutex);
+    if (m_ShmID == -1 || m_pShareTable == nullptr) return 0;
+    ManagerShareMemoryTable* table = m_pShareTable;
+    int repaired = 0;
+    const int32_t pid = getpid();
+    if (std::memcmp(table->Daemon_Version, kDaemonVersion, sizeof(kDaemonVersion)) != 0) {
+        WriteVersion(table);
+        ++repaired;
+    }
+    if (table->DaemonPID != pid || table->CheckWord != ManagerCheckWord(pid)) {
+        table->DaemonPID = pid;
+        table->CheckWord = ManagerCheckWord(pid);
+        ++repaired;
+    }
+    for (int i = 0; i < kMaxManagedDevices; ++i) {
+        DeviceInfoInShareMem& entry = table->DeviceInfo[i];
+        if (m_EntryTaken[i]) {
+            if (std::memcmp(&entry, &m_Published[i], sizeof(entry)) == 0) continue;
+            // Keys last, as when it was entered.
+            std::memcpy(entry.DevicePath, m_Published[i].DevicePath, sizeof(entry.DevicePath));
+            entry.DevInterface = m_Published[i].DevInterface;
+            std::memcpy(entry.Align, m_Published[i].Align, sizeof(entry.Align));
+            entry.DeviceD2ASize = m_Published[i].DeviceD2ASize;
+            entry.DeviceA2DSize = m_Published[i].DeviceA2DSize;
+            entry.DeviceA2DKey = m_Published[i].DeviceA2DKey;
+            entry.DeviceD2AKey = m_Published[i].DeviceD2AKey;
+        } else {
+            // A free entry keeps its last interface and whatever follows "NULL" in its path.
+            const bool freePath = std::memcmp(entry.DevicePath, kFreeDevicePath, sizeof(kFreeDevicePath)) == 0;
+            if (NoKeys(entry) && freePath) continue;
+            entry.DeviceD2AKey = 0;
+            entry.DeviceA2DKey = 0;
+            entry.DeviceD2ASize = 0;
+            entry.DeviceA2DSize = 0;
+            std::memcpy(entry.DevicePath, kFreeDevicePath, sizeof(kFreeDevicePath));
+        }
+        ++repaired;
+    }
+    if (table->NumsofDevices != TakenEntries()) {
+        table->NumsofDevices = TakenEntries();
+        ++repaired;
+    }
+    if (repaired > 0) {
+        DBGPRINT(LOG_SHM, "Manager table repaired: %d part(s) put back, device amount = %d", repaired,
+                 table->NumsofDevices);
+    }
+    return repaired;
 }
 
 int CManager::TakenEntries() const {

@@ -69,7 +69,8 @@ wait "$stream" 2>/dev/null
 why=$(ini_invalid 2)
 [ -z "$why" ] || fail "broken after the kill ($why): $(cat $INI)"
 
-# A full file system during a rewrite: the old file stays, the failure is logged.
+# A full file system during a rewrite: the old file stays, the failure is logged and no reply
+# says otherwise.
 mount -t tmpfs -o size=64k tmpfs /etc || fail "no small tmpfs on /etc"
 write_protocol_ini
 start_daemon
@@ -78,7 +79,9 @@ cp $INI /tmp/before.ini
 dd if=/dev/zero of=/etc/fill bs=1k 2>/dev/null
 echo "attach
 request 030a0039000000002a000000 030a0035000000002a000000
-request 0302004e 03020045" | ring full
+send 0302004e
+wait-taken
+request 0302003b 030a0035000000002a000000" | ring full
 wait_log "Failed to write $INI"
 cmp -s $INI /tmp/before.ini || fail "the file changed though it could not be written"
 [ ! -e /etc/TovinixL.tmp ] || fail "the temporary file was left behind"
