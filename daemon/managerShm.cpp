@@ -18,6 +18,17 @@ bool SameKeys(const DeviceInfoInShareMem& a, const DeviceInfoInShareMem& b) {
 
 bool NoKeys(const DeviceInfoInShareMem& entry) { return SameKeys(entry, DeviceInfoInShareMem{}); }
 
+// Keys last: a reader takes an entry with keys for a used one.
+void Publish(DeviceInfoInShareMem& entry, const DeviceInfoInShareMem& own) {
+    std::memcpy(entry.DevicePath, own.DevicePath, sizeof(entry.DevicePath));
+    entry.DevInterface = own.DevInterface;
+    std::memcpy(entry.Align, own.Align, sizeof(entry.Align));
+    entry.DeviceD2ASize = own.DeviceD2ASize;
+    entry.DeviceA2DSize = own.DeviceA2DSize;
+    entry.DeviceA2DKey = own.DeviceA2DKey;
+    entry.DeviceD2AKey = own.DeviceD2AKey;
+}
+
 void WriteVersion(ManagerShareMemoryTable* table) {
     std::memset(table->Daemon_Version, 0, sizeof(table->Daemon_Version));
     std::memcpy(table->Daemon_Version, kDaemonVersion, sizeof(kDaemonVersion));
@@ -111,17 +122,10 @@ int CManager::AddEntry(const DeviceInfoInShareMem& own, int8_t* index) {
         DeviceInfoInShareMem& entry = table->DeviceInfo[i];
         // Taken by index too: a device without rings has no keys to tell its entry by.
         if (m_EntryTaken[i] || !NoKeys(entry)) continue;
-        // Keys last: a reader takes an entry with keys for a used one.
-        std::memcpy(entry.DevicePath, own.DevicePath, sizeof(entry.DevicePath));
-        entry.DevicePath[sizeof(entry.DevicePath) - 1] = '\0';
-        entry.DevInterface = own.DevInterface;
-        std::memcpy(entry.Align, own.Align, sizeof(entry.Align));
-        entry.DeviceD2ASize = own.DeviceD2ASize;
-        entry.DeviceA2DSize = own.DeviceA2DSize;
-        entry.DeviceA2DKey = own.DeviceA2DKey;
-        entry.DeviceD2AKey = own.DeviceD2AKey;
+        m_Published[i] = own;
+        m_Published[i].DevicePath[sizeof(entry.DevicePath) - 1] = '\0';
+        Publish(entry, m_Published[i]);
         m_EntryTaken[i] = true;
-        m_Published[i] = entry;
         *index = static_cast<int8_t>(i);
         table->NumsofDevices = TakenEntries();
         DBGPRINT(LOG_SHM, "Attach device series[%d] path [%s] info into ManagerShm DeviceInfo[%d]. Total device nums = %d",
@@ -171,14 +175,7 @@ int CManager::RepublishShareMem() {
         DeviceInfoInShareMem& entry = table->DeviceInfo[i];
         if (m_EntryTaken[i]) {
             if (std::memcmp(&entry, &m_Published[i], sizeof(entry)) == 0) continue;
-            // Keys last, as when it was entered.
-            std::memcpy(entry.DevicePath, m_Published[i].DevicePath, sizeof(entry.DevicePath));
-            entry.DevInterface = m_Published[i].DevInterface;
-            std::memcpy(entry.Align, m_Published[i].Align, sizeof(entry.Align));
-            entry.DeviceD2ASize = m_Published[i].DeviceD2ASize;
-            entry.DeviceA2DSize = m_Published[i].DeviceA2DSize;
-            entry.DeviceA2DKey = m_Published[i].DeviceA2DKey;
-            entry.DeviceD2AKey = m_Published[i].DeviceD2AKey;
+            Publish(entry, m_Published[i]);
         } else {
             // A free entry keeps its last interface and whatever follows "NULL" in its path.
             const bool freePath = std::memcmp(entry.DevicePath, kFreeDevicePath, sizeof(kFreeDevicePath)) == 0;
