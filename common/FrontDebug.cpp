@@ -2,6 +2,7 @@
 #include "FrontDebug.h"
 
 #include "KernelVersionText.h"
+#include "OwnedFile.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -9,7 +10,6 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -52,15 +52,10 @@ Stamp TimeStamp() {
 }
 
 // The log file lives in /tmp and the calibration tool may run as root: never follow a link,
-// and only append to a regular file of our own.
+// and only append to a regular file of our own with a single link.
 FILE* OpenLogFile() {
-    int fd = open(LogPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = OpenOrReplaceOwnedFile(LogPath, O_WRONLY | O_APPEND);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        close(fd);
-        return nullptr;
-    }
     FILE* file = fdopen(fd, "a");
     if (!file) close(fd);
     return file;

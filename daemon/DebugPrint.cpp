@@ -80,8 +80,7 @@ void WriteAll(int fd, const char* data, size_t length) {
 }
 
 void AppendToLogFile(const char* line, size_t length) {
-    bool foreign;
-    int fd = OpenOwnedFile(LogPath, O_WRONLY | O_APPEND | O_CREAT, &foreign);
+    int fd = OpenOrReplaceOwnedFile(LogPath, O_WRONLY | O_APPEND);
     if (fd < 0) return;  // this line's file copy is dropped
     WriteAll(fd, line, length);
     close(fd);

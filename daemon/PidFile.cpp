@@ -37,12 +37,27 @@ int UnderProcessing() {
     return 0;
 }
 
-// Opens the PID file for writing; whatever else sits at its path is removed first.
-int OpenPidFileForWrite(const char* path) {
+// The pid recorded in a file of our own at path; false when there is none. *opened tells
+// whether the file was there to read.
+bool ReadPidFrom(const char* path, pid_t* pid, bool* opened) {
     bool foreign;
-    int fd = OpenOwnedFile(path, O_RDWR | O_CREAT, &foreign);
-    if (fd < 0 && foreign && unlink(path) == 0) fd = OpenOwnedFile(path, O_RDWR | O_CREAT | O_EXCL, &foreign);
-    return fd;
+    int fd = OpenOwnedFile(path, O_RDONLY, &foreign);
+    *opened = fd >= 0;
+    if (fd < 0) return false;
+    bool haveNumber = ReadPid(fd, pid);
+    close(fd);
+    return haveNumber;
+}
+
+// Pids 0 and below address process groups, 1 is init: none of them is ever a daemon to stop.
+bool IsOtherDaemon(pid_t pid, pid_t own) {
+    return pid > 1 && pid != own && IsProcessAlive(pid) && CheckPIDName(pid) == 1;
+}
+
+bool WriteRecord(int fd, pid_t own) {
+    char record[kPidFileSize] = {};
+    snprintf(record, sizeof record, "%d ", static_cast<int>(own));
+    return ftruncate(fd, 0) == 0 && pwrite(fd, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record);
 }
 
 bool LockWithin(int fd, int waitMs) {
@@ -55,9 +70,11 @@ bool LockWithin(int fd, int waitMs) {
     }
 }
 
-int g_PidFileFd = -1;  // open (and locked) for the daemon's life
+int g_LockFd = -1;  // open and locked for the daemon's life
 
 }  // namespace
+
+const tagPidPaths kPidPaths = {"/run/Tovinix.lock", "/tmp/TouchPID"};
 
 bool IsProcessAlive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
@@ -75,22 +92,23 @@ int CheckPIDName(pid_t pid) {
     return strcmp(name, "Tovinix\n") == 0 ? 1 : 0;
 }
 
-int IsDriverRunningAt(tagDaemonParam* param, const char* path) {
-    bool foreign;
-    int fd = OpenOwnedFile(path, O_RDONLY, &foreign);
-    if (fd < 0) {
-        // A PID file of another user (or anything else at its path) tells nothing about us.
-        DBGPRINT(LOG_INIT, "File %s doesn't existed", path);
-        return param->KillRunning ? 0 : kGoOn;
-    }
-    pid_t old = 0;
-    bool haveNumber = ReadPid(fd, &old);
-    close(fd);
+int IsDriverRunningAt(tagDaemonParam* param, const tagPidPaths& paths) {
+    pid_t locked = 0, recorded = 0;
+    bool lockOpened, fileOpened;
+    const bool haveLocked = ReadPidFrom(paths.LockFile, &locked, &lockOpened);
+    const bool haveRecorded = ReadPidFrom(paths.PidFile, &recorded, &fileOpened);
+    // A PID file of another user (or anything else at its path) tells nothing about us.
+    if (!fileOpened) DBGPRINT(LOG_INIT, "File %s doesn't existed", paths.PidFile);
+    if (!fileOpened && !lockOpened) return param->KillRunning ? 0 : kGoOn;
     const pid_t own = getpid();
     DBGPRINT(LOG_MAIN, "Current PID = %d", static_cast<int>(own));
-    // Pids 0 and below address process groups, 1 is init: none of them is ever a daemon to stop.
-    bool running = haveNumber && old > 1 && IsProcessAlive(old) && old != own && CheckPIDName(old) == 1;
-    if (!running) return param->KillRunning ? 0 : kGoOn;
+    pid_t old = 0;
+    if (haveLocked && IsOtherDaemon(locked, own)) {
+        old = locked;
+    } else if (haveRecorded && IsOtherDaemon(recorded, own)) {
+        old = recorded;
+    }
+    if (old == 0) return param->KillRunning ? 0 : kGoOn;
     DBGPRINT(LOG_MAIN, "Another daemon pid(%d) is running", static_cast<int>(old));
     if (param->ForceRestart) {
         kill(old, SIGKILL);
@@ -106,31 +124,33 @@ int IsDriverRunningAt(tagDaemonParam* param, const char* path) {
     return UnderProcessing();
 }
 
-int IsDriverRunning(tagDaemonParam* param) { return IsDriverRunningAt(param, kPidFilePath); }
+int IsDriverRunning(tagDaemonParam* param) { return IsDriverRunningAt(param, kPidPaths); }
 
-int CheckinPIDtoFileAt(const char* path, int lockWaitMs) {
+int CheckinPIDtoFileAt(const tagPidPaths& paths, int lockWaitMs) {
     const pid_t own = getpid();
     DBGPRINT(LOG_INIT, "Current PID = %d", static_cast<int>(own));
-    int fd = OpenPidFileForWrite(path);
-    if (fd < 0) {
-        DBGPRINT(LOG_MAIN, "Open %s failed, maybe /data/ is not writable.", path);
-        return kGoOn;
+    int lockFd = OpenOrReplaceOwnedFile(paths.LockFile, O_RDWR);
+    if (lockFd < 0) {
+        ERRPRINT(LOG_MAIN, "Open %s failed: another daemon may start beside this one", paths.LockFile);
+    } else if (!LockWithin(lockFd, lockWaitMs)) {
+        // A daemon that holds the lock runs (or is starting) even when no file said so; a daemon
+        // just killed by -f lets go of it as soon as it is gone.
+        const bool held = errno == EWOULDBLOCK;
+        close(lockFd);
+        if (held) return UnderProcessing();
+        lockFd = -1;  // a file system without locks leaves the plain check alone
+    } else if (!WriteRecord(lockFd, own)) {
+        ERRPRINT(LOG_MAIN, "Write %s failed", paths.LockFile);
     }
-    // A daemon that holds the lock runs (or is starting) even when the file did not say so;
-    // a daemon just killed by -f lets go of it as soon as it is gone. A file system without locks
-    // leaves the plain check alone.
-    if (!LockWithin(fd, lockWaitMs) && errno == EWOULDBLOCK) {
-        close(fd);
-        return UnderProcessing();
+    if (g_LockFd >= 0) close(g_LockFd);
+    g_LockFd = lockFd;
+
+    int fd = OpenOrReplaceOwnedFile(paths.PidFile, O_RDWR);
+    if (fd < 0 || !WriteRecord(fd, own)) {
+        DBGPRINT(LOG_MAIN, "Open %s failed, maybe /data/ is not writable.", paths.PidFile);
     }
-    char record[kPidFileSize] = {};
-    snprintf(record, sizeof record, "%d ", static_cast<int>(own));
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, record, sizeof record, 0) != static_cast<ssize_t>(sizeof record)) {
-        DBGPRINT(LOG_MAIN, "Open %s failed, maybe /data/ is not writable.", path);
-    }
-    if (g_PidFileFd >= 0) close(g_PidFileFd);
-    g_PidFileFd = fd;
+    if (fd >= 0) close(fd);
     return kGoOn;
 }
 
-int CheckinPIDtoFile() { return CheckinPIDtoFileAt(kPidFilePath, kPidLockWaitMs); }
+int CheckinPIDtoFile() { return CheckinPIDtoFileAt(kPidPaths, kPidLockWaitMs); }

@@ -200,9 +200,10 @@ void OnGetRectInfo(CDeviceObject* device, tagPacketInfo*) {
 
 // The controllers whose calibration the daemon applies itself take it from the image; for all
 // others the daemon applies none and the records stay as they are.
+// The reply says that the file was written: without it the front end's call times out and
+// reports the failure, as for a refused set request.
 void OnSyncData(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnSyncData() is called.");
-    SendShortReply(device, apireply::Sync, nullptr, 0);
     const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_SeriesCode == 0) ||
                                 (device->DevInterface == kDevInterfaceRS232 && device->m_SeriesCode <= 6);
     if (ownCalibration) {
@@ -211,7 +212,8 @@ void OnSyncData(CDeviceObject* device, tagPacketInfo*) {
     } else {
         device->m_bCalibValid = 0;
     }
-    SaveAllCtrlParam(device);  // logs and skips when the controller has no settings block
+    // Logs and skips when the controller has no settings block; the calibration stays in effect.
+    if (SaveAllCtrlParam(device) == 1) SendShortReply(device, apireply::Sync, nullptr, 0);
 }
 
 void OnSetReportMode(CDeviceObject* device, tagPacketInfo* packet) {
@@ -301,8 +303,7 @@ void OnGetEEPROM(CDeviceObject* device, tagPacketInfo* packet) {
 
 void OnSyncINIData(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnSyncINIData() is called.");
-    SendShortReply(device, apireply::SyncINI, nullptr, 0);
-    device->WriteINIfile();
+    if (device->WriteINIfile() != 0) return;
     // The parameter file keeps some of these settings too and would bring old ones back.
-    RefreshCtrlParam(device);
+    if (RefreshCtrlParam(device)) SendShortReply(device, apireply::SyncINI, nullptr, 0);
 }

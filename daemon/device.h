@@ -242,6 +242,7 @@ public:
     tagRingSide m_AppToDaemonRing;
     uint64_t m_FrontEndSeenMs = 0;
     uint64_t m_AttachCheckMs = 0;
+    uint64_t m_AppByteMs = 0;  // when the last byte of the packet being assembled came
 
     // Point pipeline (pipeline.cpp); ProcessCalib and ProcessPoint are declared with the decoder.
     void DoCalibration(tagPointInfo* point);
@@ -252,7 +253,7 @@ public:
     void TriggerMouseMove(tagPointInfo* point);
     uint16_t RightClickPoint(tagPointInfo* point);
     uint16_t HoldPoint(tagPointInfo* point);
-    // The detectors' clock (milliseconds, monotonic); a test sets its own.
+    // The detectors' and the packet assembly's clock (milliseconds, monotonic); a test sets its own.
     void SetPipelineClock(uint64_t (*clock)()) { m_pPipelineClock = clock; }
     uint64_t (*m_pPipelineClock)() = &CDeviceObject::GetTimeInMillis;
     // The touch beep (beep.cpp).

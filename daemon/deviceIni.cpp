@@ -438,6 +438,8 @@ int CDeviceObject::WriteINIfile() {
     long start = scan.Found ? scan.Start : scan.Insert;
     long end = scan.Found ? scan.End : scan.Insert;
     int rc = ReplaceRange(paths, start, end, [this](FILE* out) { return WriteInDeviceBlock(out); });
-    IniDevParamRead();
+    // After a failed rewrite the file still holds the old block: reading it back would undo
+    // the settings in effect.
+    if (rc == 0) IniDevParamRead();
     return rc;
 }

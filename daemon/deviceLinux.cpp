@@ -35,6 +35,9 @@ int32_t AxisMax(int32_t resolution) {
     return effective == kNoResolution ? kCoordMax : effective;
 }
 
+// The nudge's one step; at the far edge it goes back in, so it stays in the declared range.
+int32_t NudgeStep(int32_t v, int32_t max) { return v < max ? v + 1 : v - 1; }
+
 bool OldMouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
 
 }  // namespace
@@ -164,6 +167,10 @@ void CDeviceObject::ReportPoint(tagPointInfo* point) {
     const int32_t resolY = EffectiveResolution(m_pParam->ResolY);
     if (resolX != kNoResolution) point->x = Wrap32(static_cast<int64_t>(resolX) * point->x / kCoordMax);
     if (resolY != kNoResolution) point->y = Wrap32(static_cast<int64_t>(resolY) * point->y / kCoordMax);
+    // Settings that reach past the screen (edge bands over 100 %, a display area outside 0 to
+    // 2047) must not put the pointer outside the range the virtual devices declared.
+    point->x = Clamp(point->x, 0, AxisMax(m_pParam->ResolX));
+    point->y = Clamp(point->y, 0, AxisMax(m_pParam->ResolY));
     DispatchReportWriter(point);
 }
 
@@ -257,8 +264,8 @@ void CDeviceObject::SendMouseMoveEvent() {
     // Slot 0 first: with two contacts down the current slot is the second contact's.
     EmitEvent(fd, EV_ABS, ABS_MT_SLOT, 0);
     EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, 0);
-    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, first.x + 1);
-    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, first.y + 1);
+    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, NudgeStep(first.x, AxisMax(m_pParam->ResolX)));
+    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, NudgeStep(first.y, AxisMax(m_pParam->ResolY)));
     EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 1);
     EmitEvent(fd, EV_SYN, SYN_REPORT, 0);
 }

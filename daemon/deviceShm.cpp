@@ -247,9 +247,16 @@ int CDeviceObject::WriteAppShmHead(const void* data, int count, int following) {
 int CDeviceObject::ReadDataFromAppShm() {
     CheckBranchOwner();
     if (m_pAppToDaemonFifo == nullptr) return 0;
+    // Else the next front end's requests would be read as the rest of the dead one's packet.
+    const uint64_t now = m_pPipelineClock();
+    if (m_PacketInfo.Assembling && now - m_AppByteMs >= kUnfinishedPacketMs) {
+        DBGPRINT(LOG_APP, "Unfinished request of %d bytes dropped", m_PacketInfo.Count);
+        m_PacketInfo.Assembling = 0;
+    }
     uint8_t bytes[kAppShmPassBytes];
     const int taken = RingTake(m_AppToDaemonRing, bytes, kAppShmPassBytes);
     if (taken == 0) return 0;
+    m_AppByteMs = now;
     char dump[kAppShmPassBytes * 4 + 1];
     DumpBytes(bytes, taken, dump);
     DBGPRINT(LOG_APP, "Read from AppShm %d bytes: %s", taken, dump);

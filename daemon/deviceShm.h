@@ -19,6 +19,8 @@ constexpr int kApiMinDaemonLength = 2;  // command byte and command character
 // A branch value other than 0 falls back to 0 when no front end was attached this long.
 constexpr uint64_t kBranchOrphanMs = 2000;
 constexpr uint64_t kAttachCheckMs = 250;
+// A packet that got no further byte for this long was left by a front end that died mid-write.
+constexpr uint64_t kUnfinishedPacketMs = 500;
 
 // The API packet being assembled.
 struct tagPacketInfo {

@@ -72,6 +72,7 @@ void CManager::EndlessScanLoop() {
 // A request is taken before the checks that it asks for, so one that arrives meanwhile waits
 // for the next cycle instead of being cleared unseen.
 void CManager::ScanCycle() {
+    RepublishShareMem();
     bool removal = TakeDeviceRemovedRequest();
     if (!removal && BelowDeviceLimit()) {
         if (RegistersWithMultitouch()) {

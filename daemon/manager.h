@@ -29,6 +29,9 @@ public:
     // The same on a device's own entry and the index it was entered at (-1 none).
     int AddEntry(const DeviceInfoInShareMem& own, int8_t* index);
     void RemoveEntry(int8_t* index);
+    // Any local user may write the table: puts back the header, the count and every entry that
+    // differs from what the daemon entered or freed. Returns the number of fields put back.
+    int RepublishShareMem();
 
     // Device list and scan loop.
     [[noreturn]] void EndlessScanLoop();
@@ -61,6 +64,7 @@ private:
 
     std::mutex m_ShmMutex;  // entering and freeing entries never overlap
     bool m_EntryTaken[kMaxManagedDevices] = {};
+    DeviceInfoInShareMem m_Published[kMaxManagedDevices] = {};  // a taken entry as entered
 };
 
 int GetDeviceIndex(const ManagerShareMemoryTable* table, const DeviceInfoInShareMem& own);

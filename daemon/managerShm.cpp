@@ -18,6 +18,17 @@ bool SameKeys(const DeviceInfoInShareMem& a, const DeviceInfoInShareMem& b) {
 
 bool NoKeys(const DeviceInfoInShareMem& entry) { return SameKeys(entry, DeviceInfoInShareMem{}); }
 
+// Keys last: a reader takes an entry with keys for a used one.
+void Publish(DeviceInfoInShareMem& entry, const DeviceInfoInShareMem& own) {
+    std::memcpy(entry.DevicePath, own.DevicePath, sizeof(entry.DevicePath));
+    entry.DevInterface = own.DevInterface;
+    std::memcpy(entry.Align, own.Align, sizeof(entry.Align));
+    entry.DeviceD2ASize = own.DeviceD2ASize;
+    entry.DeviceA2DSize = own.DeviceA2DSize;
+    entry.DeviceA2DKey = own.DeviceA2DKey;
+    entry.DeviceD2AKey = own.DeviceD2AKey;
+}
+
 void WriteVersion(ManagerShareMemoryTable* table) {
     std::memset(table->Daemon_Version, 0, sizeof(table->Daemon_Version));
     std::memcpy(table->Daemon_Version, kDaemonVersion, sizeof(kDaemonVersion));
@@ -111,15 +122,9 @@ int CManager::AddEntry(const DeviceInfoInShareMem& own, int8_t* index) {
         DeviceInfoInShareMem& entry = table->DeviceInfo[i];
         // Taken by index too: a device without rings has no keys to tell its entry by.
         if (m_EntryTaken[i] || !NoKeys(entry)) continue;
-        // Keys last: a reader takes an entry with keys for a used one.
-        std::memcpy(entry.DevicePath, own.DevicePath, sizeof(entry.DevicePath));
-        entry.DevicePath[sizeof(entry.DevicePath) - 1] = '\0';
-        entry.DevInterface = own.DevInterface;
-        std::memcpy(entry.Align, own.Align, sizeof(entry.Align));
-        entry.DeviceD2ASize = own.DeviceD2ASize;
-        entry.DeviceA2DSize = own.DeviceA2DSize;
-        entry.DeviceA2DKey = own.DeviceA2DKey;
-        entry.DeviceD2AKey = own.DeviceD2AKey;
+        m_Published[i] = own;
+        m_Published[i].DevicePath[sizeof(entry.DevicePath) - 1] = '\0';
+        Publish(entry, m_Published[i]);
         m_EntryTaken[i] = true;
         *index = static_cast<int8_t>(i);
         table->NumsofDevices = TakenEntries();
@@ -149,6 +154,49 @@ void CManager::RemoveEntry(int8_t* index) {
     }
     *index = -1;
     DBGPRINT(LOG_SHM, "In ManageSharemem, device amount = %d", table->NumsofDevices);
+}
+
+int CManager::RepublishShareMem() {
+    std::lock_guard<std::mutex> lock(m_ShmMutex);
+    if (m_ShmID == -1 || m_pShareTable == nullptr) return 0;
+    ManagerShareMemoryTable* table = m_pShareTable;
+    int repaired = 0;
+    const int32_t pid = getpid();
+    if (std::memcmp(table->Daemon_Version, kDaemonVersion, sizeof(kDaemonVersion)) != 0) {
+        WriteVersion(table);
+        ++repaired;
+    }
+    if (table->DaemonPID != pid || table->CheckWord != ManagerCheckWord(pid)) {
+        table->DaemonPID = pid;
+        table->CheckWord = ManagerCheckWord(pid);
+        ++repaired;
+    }
+    for (int i = 0; i < kMaxManagedDevices; ++i) {
+        DeviceInfoInShareMem& entry = table->DeviceInfo[i];
+        if (m_EntryTaken[i]) {
+            if (std::memcmp(&entry, &m_Published[i], sizeof(entry)) == 0) continue;
+            Publish(entry, m_Published[i]);
+        } else {
+            // A free entry keeps its last interface and whatever follows "NULL" in its path.
+            const bool freePath = std::memcmp(entry.DevicePath, kFreeDevicePath, sizeof(kFreeDevicePath)) == 0;
+            if (NoKeys(entry) && freePath) continue;
+            entry.DeviceD2AKey = 0;
+            entry.DeviceA2DKey = 0;
+            entry.DeviceD2ASize = 0;
+            entry.DeviceA2DSize = 0;
+            std::memcpy(entry.DevicePath, kFreeDevicePath, sizeof(kFreeDevicePath));
+        }
+        ++repaired;
+    }
+    if (table->NumsofDevices != TakenEntries()) {
+        table->NumsofDevices = TakenEntries();
+        ++repaired;
+    }
+    if (repaired > 0) {
+        DBGPRINT(LOG_SHM, "Manager table repaired: %d part(s) put back, device amount = %d", repaired,
+                 table->NumsofDevices);
+    }
+    return repaired;
 }
 
 int CManager::TakenEntries() const {

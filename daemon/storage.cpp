@@ -299,6 +299,7 @@ int SaveAllCtrlParam(CDeviceObject* device) {
     return CommitTempFile(file, temp.c_str(), path) ? 1 : 0;
 }
 
-void RefreshCtrlParam(CDeviceObject* device) {
-    if (device->m_ParamFilePath[0] && access(device->m_ParamFilePath, F_OK) == 0) SaveAllCtrlParam(device);
+bool RefreshCtrlParam(CDeviceObject* device) {
+    if (!device->m_ParamFilePath[0] || access(device->m_ParamFilePath, F_OK) != 0) return true;
+    return SaveAllCtrlParam(device) == 1;
 }

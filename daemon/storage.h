@@ -112,7 +112,8 @@ int SaveAllCtrlParam(CDeviceObject* device);  // 1 written
 unsigned long CalcCheckSum(CDeviceObject* device);
 unsigned long CalcSubCheckSum(unsigned char* bytes, int count, unsigned long* sum);
 // After a settings rewrite: a parameter file that exists is written again, so that the
-// settings it also keeps do not go back to old values at the next start.
-void RefreshCtrlParam(CDeviceObject* device);
+// settings it also keeps do not go back to old values at the next start. False when it existed
+// and could not be written.
+bool RefreshCtrlParam(CDeviceObject* device);
 
 #endif

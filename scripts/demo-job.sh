@@ -10,6 +10,8 @@ echo "==== daemon log (Tovinix -p 1)"
 DAEMON_PID=$(pgrep -x Tovinix | head -n 1)
 wait_log "Loop in endless scan"
 DAEMON_PID=$(pgrep -x Tovinix | head -n 1)
+# The controller answers the daemon's identification and EEPROM reads as a real one does.
+sim 1 "controller type=TKR3150 model=TKR-3150 version=V2.0.1 iap=0000"
 sim_plug 1 $VENDOR 0x0001 "$KNOWN_NAME" usb-sim-1/input0
 wait_log "Entering DevRxLoop" 1 60
 

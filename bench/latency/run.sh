@@ -1,13 +1,14 @@
-# Guest job (tests/guest/run-guest ... -- bench/latency/run.sh [REPORTS]): the daemon's touch
-# latency beside a minimal relay's, its writes per frame, its idle cost per controller and its
-# resident size with 1 and 4 controllers. Prints one line per figure; asserts nothing.
+# Guest job (tests/guest/run-guest ... -- bench/latency/run.sh [REPORTS [IDLE_SECONDS]]): the
+# daemon's touch latency beside a minimal relay's, its writes per frame, its idle cost per
+# controller over IDLE_SECONDS (30) and its resident size with 1 and 4 controllers. Prints one
+# line per figure; asserts nothing.
 . "$TOVINIX_SRC/tests/system/guest/lib.sh"
 . "$TOVINIX_SRC/tests/system/device/lib.sh"
 
 REPORTS=${1:-10000}
 L=$B/bench/latency
 MULTI="VexiloTouch Virtual Device for Multi"
-IDLE_SECONDS=30
+IDLE_SECONDS=${2:-30}
 TICKS=$(getconf CLK_TCK)
 
 {

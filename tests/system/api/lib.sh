@@ -92,3 +92,15 @@ stop_events() {
     kill -TERM "$WATCH_PID" 2>/dev/null
     wait "$WATCH_PID"
 }
+
+# Another local user (nobody) as the front end: ring_client_as_other NAME runs the script on
+# standard input, its log in /tmp/NAME.log (the results share is root's).
+as_other_user() { setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; }
+ring_client_as_other() {
+    local name=$1
+    as_other_user ring-client --log "/tmp/$name.log" - 2>"/tmp/$name.err" || {
+        cat "/tmp/$name.err"
+        tail -n 20 "/tmp/$name.log"
+        fail "ring client script '$name' failed"
+    }
+}

@@ -138,3 +138,7 @@ start_silent() {  # output-file args...
     launch "$@"
     wait_until pid_file_names "$FG_PID" && wait_until has_manager_segment "$FG_PID"
 }
+
+# Runs a command as another local user (nobody), as an attacker on the same machine would.
+as_other_user() { setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"; }
+links_of() { stat -c %h "$1"; }

@@ -114,7 +114,7 @@ check "symlinks: the log file's target is untouched" [ "$(cat /tmp/log_target)" 
 check "symlinks: the PID file became the daemon's own" bash -c "[ ! -L '$PID_FILE' ] && [ -f '$PID_FILE' ]"
 check "symlinks: the PID file names the daemon" pid_file_names "$FG_PID"
 if [ "$(log_name)" = "$planted" ]; then
-    check "symlinks: the log symlink is left in place" [ -L "$planted" ]
+    check "symlinks: the log symlink was replaced by a file of its own" bash -c "[ ! -L '$planted' ] && [ -f '$planted' ]"
 fi
 stop_foreground
 

@@ -13,6 +13,8 @@ fail() {
     echo "FAIL: $*"
     echo "---- daemon output ----"
     tail -n 80 "$DAEMON_LOG" 2>/dev/null
+    # A failure in a pipeline's subshell (echo ... | ring NAME) ends the whole job too.
+    [ "$BASHPID" = "$$" ] || kill -TERM "$$"
     exit 1
 }
 

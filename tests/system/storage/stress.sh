@@ -1,8 +1,12 @@
 # Rewrites that meet: two controllers rewrite their blocks 500 times each at once, and the file
 # is always whole; the daemon killed in a stream of rewrites, and a full file system during one,
-# leave the old file or the new one, never a broken one.
+# leave the old file or the new one, never a broken one. PART (meet, kill or full; default all)
+# runs one of the three, so that they can run in guests side by side.
 . "$(dirname "$0")/../protocol/lib.sh"
 . "$(dirname "$0")/lib.sh"
+
+PART=${1:-all}
+runs() { [ "$PART" = all ] || [ "$PART" = "$1" ]; }
 
 # A ring-client script: attach to entry INDEX, then COUNT times a hold range that changes the
 # block's length and 'N'.
@@ -27,13 +31,19 @@ watch_file() {
     done
 }
 
-clean_etc
-write_protocol_ini
-sed -i 's/^DeviceNums 1$/DeviceNums 2/; s/^DebugEnableBits fffff$/DebugEnableBits 1/' $INI
-plug_answering 1 usb-sim-1/input0
-plug_answering 2 usb-sim-2/input0
-start_daemon
-wait_log "Entering DevRxLoop" 2 90
+# Two controllers with a block each, their daemon up.
+start_two() {
+    clean_etc
+    write_protocol_ini
+    sed -i 's/^DeviceNums 1$/DeviceNums 2/; s/^DebugEnableBits fffff$/DebugEnableBits 1/' $INI
+    plug_answering 1 usb-sim-1/input0
+    plug_answering 2 usb-sim-2/input0
+    start_daemon
+    wait_log "Entering DevRxLoop" 2 90
+}
+
+if runs meet; then
+start_two
 rewrites 0 500 >/tmp/first.script
 rewrites 1 500 >/tmp/second.script
 ring-client --log "$R/first.log" /tmp/first.script 2>"$R/first.err" &
@@ -51,8 +61,11 @@ until [ "$(grep -c $'^\tHoldRange\t\t\t123456$' $INI)" -eq 0 ] &&
     sleep 0.1
 done
 [ -z "$(ini_invalid 2)" ] || fail "broken after the rewrites"
+fi
 
 # Killed while it rewrites: whichever version is there is whole.
+if runs kill; then
+[ "$PART" = all ] || start_two
 rewrites 0 300 >/tmp/stream.script
 ring-client --log "$R/stream.log" /tmp/stream.script 2>/dev/null &
 stream=$!
@@ -68,8 +81,12 @@ kill "$stream" 2>/dev/null
 wait "$stream" 2>/dev/null
 why=$(ini_invalid 2)
 [ -z "$why" ] || fail "broken after the kill ($why): $(cat $INI)"
+fi
 
-# A full file system during a rewrite: the old file stays, the failure is logged.
+# A full file system during a rewrite: the old file stays, the failure is logged and no reply
+# says otherwise.
+if runs full; then
+[ "$PART" = all ] || plug_answering 1 usb-sim-1/input0
 mount -t tmpfs -o size=64k tmpfs /etc || fail "no small tmpfs on /etc"
 write_protocol_ini
 start_daemon
@@ -78,7 +95,9 @@ cp $INI /tmp/before.ini
 dd if=/dev/zero of=/etc/fill bs=1k 2>/dev/null
 echo "attach
 request 030a0039000000002a000000 030a0035000000002a000000
-request 0302004e 03020045" | ring full
+send 0302004e
+wait-taken
+request 0302003b 030a0035000000002a000000" | ring full
 wait_log "Failed to write $INI"
 cmp -s $INI /tmp/before.ini || fail "the file changed though it could not be written"
 [ ! -e /etc/TovinixL.tmp ] || fail "the temporary file was left behind"
@@ -92,4 +111,5 @@ until grep -q $'^\tHoldRange\t\t\t42$' $INI; do
 done
 stop_daemon
 umount /etc
-echo "PASS storage stress"
+fi
+echo "PASS storage stress ($PART)"

@@ -99,23 +99,34 @@ TEST_F(DebugPrintTest, LongTextIsCutButKeepsItsLineEnd) {
     }
 }
 
-TEST_F(DebugPrintTest, FileThatIsNotOursIsLeftAlone) {
+// Whatever else sits at the log path (planted in /tmp by another user) is replaced by a file of
+// the daemon's own; nothing is written through it.
+TEST_F(DebugPrintTest, FileThatIsNotOursIsReplaced) {
     const std::string target = Path("target");
     WriteFile(target, "keep");
     ASSERT_EQ(symlink(target.c_str(), LogPath), 0);
     DebugPrint(LOG_MAIN, "through a symlink");
     EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_NE(Log().find("through a symlink\n"), std::string::npos);
+
+    unlink(LogPath);
+    ASSERT_EQ(link(target.c_str(), LogPath), 0);
+    DebugPrint(LOG_MAIN, "through a hard link");
+    EXPECT_EQ(ReadFile(target), "keep");
+    EXPECT_NE(Log().find("through a hard link\n"), std::string::npos);
 
     unlink(LogPath);
     ASSERT_EQ(mkfifo(LogPath, 0644), 0);
-    DebugPrint(LOG_MAIN, "into a FIFO nobody reads");  // must not block
+    DebugPrint(LOG_MAIN, "instead of a FIFO nobody reads");  // must not block
+    EXPECT_NE(Log().find("instead of a FIFO nobody reads\n"), std::string::npos);
 
     if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another user";
     unlink(LogPath);
-    WriteFile(LogPath, "other");
+    WriteFile(LogPath, "theirs");
     ASSERT_EQ(chown(LogPath, 4321, 4321), 0);
-    DebugPrint(LOG_MAIN, "into another user's file");
-    EXPECT_EQ(Log(), "other");
+    DebugPrint(LOG_MAIN, "instead of another user's file");
+    EXPECT_EQ(Log().find("theirs"), std::string::npos);
+    EXPECT_NE(Log().find("instead of another user's file\n"), std::string::npos);
 }
 
 TEST(DebugLogPathTest, NamesAndStampsHaveNoSurplusZeros) {

@@ -51,7 +51,30 @@ private:
     pid_t m_Pid = -1;
 };
 
-using PidFileTest = TempLogTest;
+class PidFileTest : public TempLogTest {
+protected:
+    void SetUp() override {
+        TempLogTest::SetUp();
+        m_Lock = Path("Tovinix.lock");
+        m_Pid = Path("TouchPID");
+        m_Paths = {m_Lock.c_str(), m_Pid.c_str()};
+    }
+    std::string m_Lock, m_Pid;
+    tagPidPaths m_Paths{};
+};
+
+// Runs a second daemon's lock step in a child; its exit status is the step's result.
+int CheckinInChild(const tagPidPaths& paths, int waitMs) {
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = open("/dev/null", O_WRONLY);
+        dup2(fd, STDOUT_FILENO);
+        _exit(CheckinPIDtoFileAt(paths, waitMs) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status) == 0 ? 0 : kGoOn;
+}
 
 std::string PidRecord(pid_t pid) {
     std::string record = std::to_string(pid) + " ";
@@ -107,7 +130,7 @@ TEST_F(PidFileTest, RunningDaemonAndTheOptions) {
         {"symlink", kSymlinkToChildPid, "Tovinix", 0, 1, 0, false, false},
         {"another user's file", kChildPidOfAnotherUser, "Tovinix", 0, 1, 0, false, false},
     };
-    const std::string path = Path("TouchPID");
+    const std::string path = m_Pid;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.content == kChildPidOfAnotherUser && geteuid() != 0) continue;  // needs root to chown
@@ -132,7 +155,7 @@ TEST_F(PidFileTest, RunningDaemonAndTheOptions) {
         param.ForceRestart = c.force;
         param.KillRunning = c.killRunning;
         testing::internal::CaptureStdout();
-        int status = IsDriverRunningAt(&param, path.c_str());
+        int status = IsDriverRunningAt(&param, m_Paths);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(out, c.underProcessing ? "\n\t Tovinix is under processing. \n\n" : "");
@@ -145,12 +168,11 @@ TEST_F(PidFileTest, RunningDaemonAndTheOptions) {
 }
 
 TEST_F(PidFileTest, KillsAreLogged) {
-    const std::string path = Path("TouchPID");
     NamedChild child("Tovinix");
-    WriteFile(path, PidRecord(child.Pid()));
+    WriteFile(m_Pid, PidRecord(child.Pid()));
     tagDaemonParam param{};
     param.ForceRestart = 1;
-    ASSERT_EQ(IsDriverRunningAt(&param, path.c_str()), kGoOn);
+    ASSERT_EQ(IsDriverRunningAt(&param, m_Paths), kGoOn);
     const std::string pids = std::to_string(child.Pid());
     const std::string own = std::to_string(getpid());
     const std::string log = Log();
@@ -164,15 +186,24 @@ TEST_F(PidFileTest, KillsAreLogged) {
 }
 
 TEST_F(PidFileTest, RecordIsTenBytesAndReplacesWhatWasThere) {
-    enum Before { kNothing, kLongerFile, kSymlink, kAnotherUsersFile };
-    const Before befores[] = {kNothing, kLongerFile, kSymlink, kAnotherUsersFile};
-    const std::string path = Path("TouchPID");
+    enum Before { kNothing, kLongerFile, kSymlink, kAnotherUsersFile, kHardLink, kEmptyDirectory };
+    const Before befores[] = {kNothing, kLongerFile, kSymlink, kAnotherUsersFile, kHardLink, kEmptyDirectory};
+    const std::string path = m_Pid;
     const std::string target = Path("target");
     for (Before before : befores) {
         SCOPED_TRACE(before);
         if (before == kAnotherUsersFile && geteuid() != 0) continue;
         unlink(path.c_str());
+        unlink(m_Lock.c_str());  // a new lock file: this process still holds the last one's lock
         WriteFile(target, "keep");
+        // A link to a file of our own (another user links root's /etc/shadow where the kernel
+        // lets them): writing the PID file would overwrite the target.
+        if (before == kHardLink) {
+            ASSERT_EQ(link(target.c_str(), path.c_str()), 0);
+        }
+        if (before == kEmptyDirectory) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        }
         if (before == kLongerFile) WriteFile(path, "123456789012345678901234567890");
         if (before == kSymlink) {
             ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
@@ -182,32 +213,44 @@ TEST_F(PidFileTest, RecordIsTenBytesAndReplacesWhatWasThere) {
             ASSERT_EQ(chown(path.c_str(), 4321, 4321), 0);
         }
         // Each run takes the lock anew: an earlier run's descriptor is closed then.
-        ASSERT_EQ(CheckinPIDtoFileAt(path.c_str(), 0), kGoOn);
+        ASSERT_EQ(CheckinPIDtoFileAt(m_Paths, 0), kGoOn);
         EXPECT_EQ(ReadFile(path), PidRecord(getpid()));
+        EXPECT_EQ(ReadFile(m_Lock), PidRecord(getpid()));
         EXPECT_EQ(ReadFile(target), "keep");
         struct stat info;
         ASSERT_EQ(lstat(path.c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_uid, geteuid());
+        EXPECT_EQ(info.st_nlink, 1u);
     }
 }
 
 TEST_F(PidFileTest, SecondDaemonFindsTheLockHeld) {
-    const std::string path = Path("TouchPID");
-    ASSERT_EQ(CheckinPIDtoFileAt(path.c_str(), 0), kGoOn);
+    ASSERT_EQ(CheckinPIDtoFileAt(m_Paths, 0), kGoOn);
     // A second daemon starting at the same moment found no running daemon in the file, yet the
     // first one holds the lock.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int fd = open("/dev/null", O_WRONLY);
-        dup2(fd, STDOUT_FILENO);
-        _exit(CheckinPIDtoFileAt(path.c_str(), 50) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadFile(path), PidRecord(getpid()));
+    EXPECT_EQ(CheckinInChild(m_Paths, 50), 0);
+    EXPECT_EQ(ReadFile(m_Pid), PidRecord(getpid()));
+    EXPECT_EQ(ReadFile(m_Lock), PidRecord(getpid()));
+}
+
+// Something that cannot be replaced at the PID file's path (a directory with a file in it)
+// neither lets a second daemon start nor hides the running one from -k.
+TEST_F(PidFileTest, UnreplaceablePidFileKeepsSingleInstanceAndKill) {
+    ASSERT_EQ(mkdir(m_Pid.c_str(), 0755), 0);
+    WriteFile(m_Pid + "/planted", "x");
+    ASSERT_EQ(CheckinPIDtoFileAt(m_Paths, 0), kGoOn);
+    EXPECT_NE(Log().find("<Main> Open " + m_Pid + " failed, maybe /data/ is not writable.\n"), std::string::npos)
+        << Log();
+    EXPECT_EQ(CheckinInChild(m_Paths, 50), 0);
+
+    NamedChild daemon("Tovinix");
+    ASSERT_GT(daemon.Pid(), 0);
+    WriteFile(m_Lock, PidRecord(daemon.Pid()));  // as the running daemon recorded it
+    tagDaemonParam param{};
+    param.KillRunning = 1;
+    EXPECT_EQ(IsDriverRunningAt(&param, m_Paths), 0);
+    EXPECT_TRUE(daemon.WasKilled());
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ TEST_F(RewriteTest, FailedRewriteKeepsTheOldFile) {
     device->SupportPoints = 9;
     EXPECT_EQ(device->WriteINIfile(), -1);
     EXPECT_EQ(Settings(), before);
+    EXPECT_EQ(device->SupportPoints, 9);  // the old block is not read back over it
     EXPECT_NE(Log().find("Create temp param file failed, please modify param manually"), std::string::npos);
 }
 

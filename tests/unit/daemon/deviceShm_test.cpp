@@ -8,6 +8,8 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -227,6 +229,16 @@ TEST_F(RingFixture, SetEEPROMBlockLeavesTheSumWord) {
     EXPECT_EQ(Ask(Hex("0303004D00")), Cat({Hex("03230044 00"), words}));
 }
 
+// A directory for one test's files, removed with everything in it.
+struct ScratchDir {
+    ScratchDir() {
+        char pattern[] = "/tmp/tovinix-ring.XXXXXX";
+        if (mkdtemp(pattern)) path = pattern;
+    }
+    ~ScratchDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string path;
+};
+
 struct SyncCase {
     uint8_t interface;
     int32_t series;
@@ -236,6 +248,8 @@ struct SyncCase {
 // 'C': the controllers whose calibration the daemon applies itself take it from the image; the
 // others keep their records and get none of the daemon's.
 TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
+    ScratchDir dir;
+    std::snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s/Tovinix0.param", dir.path.c_str());
     const SyncCase cases[] = {{kDevInterfaceUSB, 0, 1},   {kDevInterfaceUSB, 2, 0},   {kDevInterfaceRS232, 6, 1},
                               {kDevInterfaceRS232, 7, 0}, {kDevInterfaceRS232, -1, 1}, {kDevInterfaceNone, 0, 0}};
     for (const SyncCase& c : cases) {
@@ -248,6 +262,45 @@ TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
         EXPECT_EQ(device->m_bCalibValid, c.calibValid) << int(c.interface) << " " << c.series;
         EXPECT_EQ(device->m_CalInfo.LLX, c.calibValid ? 300 : 1) << int(c.interface) << " " << c.series;
         EXPECT_EQ(device->m_CalInfo.URY, c.calibValid ? 307 : 8) << int(c.interface) << " " << c.series;
+    }
+}
+
+// 'C' and 'N' answer only once their file was written: without a reply the front end's call
+// reports the failure. The settings in effect stay either way.
+TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
+    ScratchDir dir;
+    const std::string settings = dir.path + "/TovinixL.ini", temp = dir.path + "/TovinixL.tmp";
+    const std::string prefix = dir.path + "/Tovinix";
+    const tagStoragePaths files{settings.c_str(), temp.c_str(), prefix.c_str()};
+    const std::string missing = dir.path + "/missing/Tovinix0.param";
+    struct Case {
+        const char* what;
+        const char* request;
+        bool writable;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"C written", "03020043", true, "0302003B"},
+        {"C not written", "03020043", false, ""},
+        {"N written", "0302004E", true, "03020045"},
+        {"N not written", "0302004E", false, ""},
+    };
+    param.DeviceNums = 1;
+    device->m_SeriesCode = 0;
+    device->m_DeviceFigure = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(settings.c_str());
+        device->m_pStoragePaths = c.writable ? &files : &kNoFiles;
+        std::snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s",
+                      c.writable ? (prefix + "0.param").c_str() : missing.c_str());
+        device->m_HoldInfo.HoldRange = 42;
+        device->m_EEPROM.Word[0] = 321;
+        EXPECT_EQ(Ask(Hex(c.request)), Hex(c.reply));
+        EXPECT_EQ(device->m_HoldInfo.HoldRange, 42);
+        if (c.request[7] == '3') {
+            EXPECT_EQ(device->m_CalInfo.LLX, 321);  // the calibration change stays in effect
+        }
     }
 }
 
@@ -268,6 +321,33 @@ TEST_F(RingFixture, RequestSplitOverTwoPassesIsAnsweredOnce) {
     EXPECT_EQ(device->ReadDataFromAppShm(), 2);
     EXPECT_EQ(device->ReadDataFromAppShm(), 0);
     EXPECT_EQ(Received(), Hex("0303003D00"));
+}
+
+// A front end that died half-way through writing a request: once no byte came for 500 ms the
+// daemon stops waiting for the rest, so the next front end's request is not taken for it.
+TEST_F(RingFixture, UnfinishedRequestIsDroppedAfterHalfASecond) {
+    static uint64_t now;
+    now = 1000;
+    device->SetPipelineClock([] { return now; });
+    struct Case {
+        const char* what;
+        uint64_t pause;
+        const char* reply;  // to the rest and the next request
+    };
+    const Case cases[] = {
+        {"continued in time", kUnfinishedPacketMs - 1, "0303003D00"},
+        {"abandoned", kUnfinishedPacketMs, "0303003D00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(Hex("030200"));
+        EXPECT_EQ(device->ReadDataFromAppShm(), 3);
+        now += c.pause;
+        EXPECT_EQ(device->ReadDataFromAppShm(), 0);
+        // In time, "46" ends the old packet; abandoned, a whole new request stands alone.
+        EXPECT_EQ(Ask(Hex(c.pause < kUnfinishedPacketMs ? "46" : "03020046")), Hex(c.reply));
+        EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+    }
 }
 
 TEST_F(RingFixture, SeventyBytesTakeTwoPasses) {

@@ -206,6 +206,48 @@ TEST_F(ManagerTableTest, FreesByIndexWhateverTheTableSays) {
     EXPECT_STREQ(table->Daemon_Version, "2.2.1506");
 }
 
+// Scribbles another user may make on the table, and what the next scan cycle puts back: the
+// header, the count, the daemon's own entries as it entered them and free entries as free.
+TEST_F(ManagerTableTest, RepublishPutsBackWhatOthersScribbled) {
+    struct Case {
+        const char* what;
+        void (*scribble)(ManagerShareMemoryTable*);
+    };
+    const Case cases[] = {
+        {"own entry zeroed", [](ManagerShareMemoryTable* t) { std::memset(&t->DeviceInfo[1], 0, sizeof t->DeviceInfo[1]); }},
+        {"own keys changed", [](ManagerShareMemoryTable* t) { t->DeviceInfo[1].DeviceA2DKey = 4242; }},
+        {"own path changed", [](ManagerShareMemoryTable* t) { std::strcpy(t->DeviceInfo[1].DevicePath, "/tmp/x"); }},
+        {"own path made NULL", [](ManagerShareMemoryTable* t) { std::strcpy(t->DeviceInfo[1].DevicePath, "NULL"); }},
+        {"count zeroed", [](ManagerShareMemoryTable* t) { t->NumsofDevices = 0; }},
+        {"count too high", [](ManagerShareMemoryTable* t) { t->NumsofDevices = 1000; }},
+        {"pid and check word", [](ManagerShareMemoryTable* t) { t->DaemonPID = 1; t->CheckWord = 0; }},
+        {"version", [](ManagerShareMemoryTable* t) { std::memset(t->Daemon_Version, 'x', sizeof t->Daemon_Version); }},
+        {"keys in a free entry",
+         [](ManagerShareMemoryTable* t) {
+             t->DeviceInfo[4].DeviceD2AKey = 5000;
+             t->DeviceInfo[4].DeviceD2ASize = 524;
+             t->DeviceInfo[4].DeviceA2DKey = 5008;
+             t->DeviceInfo[4].DeviceA2DSize = 524;
+         }},
+        {"path in a free entry", [](ManagerShareMemoryTable* t) { std::strcpy(t->DeviceInfo[0].DevicePath, "/x"); }},
+    };
+    ManagerShareMemoryTable* table = Create();
+    int8_t first = -1, second = -1;
+    ASSERT_EQ(manager_.AddEntry(OwnEntry("/dev/hidraw0", 1000), &first), 1);
+    ASSERT_EQ(manager_.AddEntry(OwnEntry("/dev/hidraw1", 2000), &second), 2);
+    manager_.RemoveEntry(&first);  // entry 0 freed, keeps its interface and the rest of its path
+    ManagerShareMemoryTable healthy;
+    std::memcpy(&healthy, table, sizeof healthy);
+    EXPECT_EQ(manager_.RepublishShareMem(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.scribble(table);
+        EXPECT_GT(manager_.RepublishShareMem(), 0);
+        EXPECT_EQ(std::memcmp(table, &healthy, sizeof healthy), 0);
+        EXPECT_EQ(manager_.RepublishShareMem(), 0);
+    }
+}
+
 TEST_F(ManagerTableTest, WithoutTableNothingIsEntered) {
     int8_t index = -1;
     EXPECT_EQ(manager_.AddEntry(OwnEntry("/dev/hidraw0", 1000), &index), -1);

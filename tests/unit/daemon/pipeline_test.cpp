@@ -283,6 +283,37 @@ TEST_F(PipelineTest, OutputIsScaledToTheResolution) {
     EXPECT_EQ(sink_.lines, (std::vector<std::string>{Batch(Down(0, 1024, 1)), Batch(Up(0))}));
 }
 
+// Settings reaching past the screen (a display area beyond 0 to 2047, a mirror of the far edge)
+// never put a written position outside the declared axis range, scaled or not.
+TEST_F(PipelineTest, OutputStaysInTheDeclaredRange) {
+    struct Case {
+        const char* what;
+        int32_t resolX;
+        int32_t direction;
+        tagrectinfo rect;
+        int x, y, wantX, wantY;
+    };
+    const tagrectinfo full{kSplitFull, 0, {}, 0, 0, 0, 0};
+    const tagrectinfo wide{kSplitCustom, 0, {}, -500, 3000, 0, 2047};
+    const Case cases[] = {
+        {"area left of the screen", -1, 0, wide, 0, 100, 0, 100},
+        {"area right of the screen", -1, 0, wide, 2047, 100, 2047, 100},
+        {"area right, scaled", 1024, 0, wide, 2047, 100, 1024, 100},
+        {"mirror of the far edge", -1, 1, full, 2047, 100, 0, 100},
+        {"inside stays as it was", 1024, 0, full, 2047, 2047, 1024, 2047},
+    };
+    device_->m_HoldInfo.HoldFilterEnable = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink_.lines.clear();
+        param_.ResolX = c.resolX;
+        device_->Direction = c.direction;
+        device_->m_RectInfo = c.rect;
+        Play({T(0, 0, c.x, c.y), R(10, 0, c.x, c.y)});
+        EXPECT_EQ(sink_.lines, (std::vector<std::string>{Batch(Down(0, c.wantX, c.wantY)), Batch(Up(0))}));
+    }
+}
+
 struct Timeline {
     const char* name;
     uint8_t mode;
@@ -326,6 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {T(0, 0, 100, 100), T(100, 0, 105, 100), T(101, 0, 120, 120), T(300, 0, 121, 121),
                   R(400, 0, 121, 121)},
                  {Batch(Down(0, 100, 100)), Nudge(100, 100), Batch(Down(0, 120, 120)), Batch(Up(0))}},
+        // At the far edge the step goes back in: 2048 lies outside the declared range.
+        Timeline{"NudgeAtTheFarEdgeStepsBackIn", kReportTouch,
+                 {T(0, 0, 2047, 2047), T(100, 0, 2047, 2047), R(200, 0, 2047, 2047)},
+                 {Batch(Down(0, 2047, 2047)), "M: SLOT=0 TID=0 MX=2046 MY=2046 MP=1 SYN", Batch(Up(0))}},
         Timeline{"NudgeCancelledByAMoveOf21", kReportTouch,
                  {T(0, 0, 100, 100), T(50, 0, 121, 100), T(150, 0, 121, 100), R(200, 0, 121, 100)},
                  {Batch(Down(0, 100, 100)), Batch(Down(0, 121, 100)), Batch(Up(0))}},
