@@ -2,7 +2,9 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,6 +20,20 @@
 #include "ManagerTable.h"
 #include "ctouch.h"
 #include "frame.h"
+
+namespace {
+
+// Seven tabs share the dialog's fixed width: narrower padding keeps every caption in view
+// instead of behind scroll arrows.
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return QProxyStyle::pixelMetric(metric, option, widget) / 2;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+}  // namespace
 
 void MustConnect(const QObject* sender, const char* signal, const QObject* receiver, const char* member) {
     if (!QObject::connect(sender, signal, receiver, member)) qFatal("connect %s to %s failed", signal, member);
@@ -61,6 +77,9 @@ CTouch::CTouch(QWidget* parent)
     // Created in this order, once: General, Setting, Tool, Edge, Display, Misc, About. The five
     // controller tabs are only inserted and removed later, never made again.
     m_pTabWidget = new QTabWidget;
+    CompactTabStyle* tabStyle = new CompactTabStyle;
+    tabStyle->setParent(this);
+    m_pTabWidget->findChild<QTabBar*>()->setStyle(tabStyle);
     m_pGeneralTab = new CGeneralTab;
     m_pSettingTab = new CSettingTab;
     m_pToolTab = new CToolTab;

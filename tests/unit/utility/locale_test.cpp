@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -69,6 +70,13 @@ TEST_F(UtilityTest, TabsAndCaptionsFollowTheLocale) {
     StartDouble({"0 /dev/hidraw0"});
     auto dialog = MakeDialog();
     EXPECT_EQ(TabNames(dialog.get()), want.tabs);
+    if (QGuiApplication::platformName() != "xcb") return;
+    // On the desktop all seven fit the dialog's width: none is hidden behind scroll arrows.
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTabBar* bar = dialog->m_pTabWidget->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width()) << "tab bar " << bar->width() << " wide";
     EXPECT_EQ(dialog->m_pGeneralTab->m_pListGroup->title(), want.listGroup);
     EXPECT_EQ(dialog->m_pGeneralTab->m_pDeviceList->item(0)->text(), want.usbItem);
     EXPECT_EQ(dialog->m_pAboutTab->m_pDaemonVersionLabel->text(), want.daemonLine);
@@ -102,7 +110,7 @@ TEST_F(UtilityTest, MessagesMeantAsWrittenStayAsWritten) {
     EXPECT_EQ(m_boxes.Seen()[0].text, want.errorText);
 }
 
-TEST_F(UtilityTest, DISABLED_DefaultVariantTidiesTheUnitCaptions) {
+TEST_F(UtilityTest, DefaultVariantTidiesTheUnitCaptions) {
     const bool chinese = QLocale().name().startsWith("zh_");
     const struct {
         const char* context;
