@@ -110,6 +110,7 @@ CTouch::CTouch(QWidget* parent)
     m_pOKButton = ok;
     QPushButton* cancel = new QPushButton(tr("Cancel"));
     m_pApplyButton = new QPushButton(tr("Apply"));
+    ok->setDefault(true);  // Return means OK, as in every settings dialog
     MustConnect(ok, SIGNAL(clicked()), this, SLOT(acceptParam()));
     MustConnect(cancel, SIGNAL(clicked()), this, SLOT(reject()));
     MustConnect(m_pApplyButton, SIGNAL(clicked()), this, SLOT(applyParam()));

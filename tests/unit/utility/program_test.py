@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""TovinixU as a user runs it on an X display (run under xvfb-run, each case in its own IPC
+namespace): the warning when no daemon runs (status 0), when the manager table cannot be had
+(status 1), Cancel (0), OK (1), and the error box when the daemon goes away (0). Boxes are
+closed with the keyboard, as a user would."""
+
+import ctypes
+import os
+import subprocess
+import sys
+import time
+
+UTILITY, DOUBLE = sys.argv[1], sys.argv[2]
+IPC_CREAT, IPC_RMID = 0o1000, 0
+
+
+def window(name, timeout=30):
+    """The id of a visible window whose title is NAME."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.05)
+    raise AssertionError("no window '%s'" % name)
+
+
+def key(window_id, name):
+    # No window manager: give the window the focus, then type into it.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def start_double():
+    double = subprocess.Popen([sys.executable, DOUBLE, "--quiet", "--empty", "--add", "0 /dev/hidraw0"],
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    assert double.stdout.readline().strip() == "ready"
+    return double
+
+
+def run_case(name, prepare, act, expected):
+    before = prepare()
+    utility = subprocess.Popen([UTILITY], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        act(before)
+        status = utility.wait(timeout=30)
+    finally:
+        if utility.poll() is None:
+            utility.kill()
+        if before is not None:
+            before.kill()
+            before.wait()
+    ok = status == expected
+    print("%s %s: status %d (expected %d)" % ("ok" if ok else "FAIL", name, status, expected))
+    return ok
+
+
+def small_segment():
+    libc = ctypes.CDLL(None, use_errno=True)
+    old = libc.shmget(20111005, 0, 0)
+    if old >= 0:
+        libc.shmctl(old, IPC_RMID, None)
+    assert libc.shmget(20111005, 100, IPC_CREAT | 0o666) >= 0
+
+
+def in_namespace():
+    if os.environ.get("UTILITY_PROGRAM_CASE"):
+        return run_one(os.environ["UTILITY_PROGRAM_CASE"])
+    results = [subprocess.run(["unshare", "--ipc", "--", sys.executable] + sys.argv,
+                              env=dict(os.environ, UTILITY_PROGRAM_CASE=case)).returncode == 0
+               for case in ("nodaemon", "notable", "cancel", "ok", "daemonloss")]
+    return 0 if all(results) else 1
+
+
+def run_one(case):
+    press = lambda title, key_name: (lambda _: key(window(title), key_name))
+    if case == "nodaemon":
+        ok = run_case(case, lambda: None, press("Warning!", "Return"), 0)
+    elif case == "notable":
+        ok = run_case(case, lambda: small_segment(), press("Warning!", "Return"), 1)
+    elif case == "cancel":
+        ok = run_case(case, start_double, press("Tovinix", "Escape"), 0)
+    elif case == "ok":
+        ok = run_case(case, start_double, press("Tovinix", "Return"), 1)
+    else:
+        def lose(double):
+            window("Tovinix")
+            double.kill()
+            double.wait()
+            key(window("Warning!"), "Return")
+        ok = run_case(case, start_double, lose, 0)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(in_namespace())
