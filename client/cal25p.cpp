@@ -2,6 +2,7 @@
 #include "cal25p.h"
 
 #include "FrontDebug.h"
+#include "cal4p.h"
 
 namespace {
 
@@ -17,14 +18,17 @@ CLinz25Cal::CLinz25Cal() : CalMap() { LinzInit(this, kLinz25, &m_Linz); }
 
 CLinz25Cal::~CLinz25Cal() = default;
 
-void CLinz25Cal::Run() { LinzRun(this); }
+void CLinz25Cal::Run() { RunWithTimer(CalGetPointCallback); }
 
 int CLinz25Cal::DoCalibration(PointCallback callback) {
     FRONTLOG(DBG_CALIB, "(I) CLinz25Cal::DoCalibration\n");
     return CalMap::DoCalibration(callback);
 }
 
-void CLinz25Cal::OnDraw() { LinzDraw(this, kLinz25); }
+void CLinz25Cal::OnDraw() {
+    int target[2];
+    DrawTargetScreen(kLinz25.lines, kLinz25.lineCount, LinzTarget(*this, kLinz25, target) ? target : nullptr);
+}
 
 void CLinz25Cal::CalCalInfo() { LinzResult(this, kLinz25, &m_Linz); }
 

@@ -3,9 +3,11 @@
 #include "cal4p.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "EEPROMImage.h"
 #include "FrontDebug.h"
+#include "linzmath.h"
 
 const int TargetX[kCal4PTargets] = {102, 1945, 1945, 102};
 const int TargetY[kCal4PTargets] = {1945, 1945, 102, 102};
@@ -65,19 +67,7 @@ void LiftOff(CalMap* screen) {
     }
 }
 
-// The daemon's triangle determinant, divided by 4 as it divides it.
-int64_t TriangleDet(const int16_t* corners, int bx, int by) {
-    const int64_t llx = corners[0], lly = corners[1];
-    const int64_t ax = corners[6] - llx, ay = corners[7] - lly;
-    const int64_t ex = corners[bx] - llx, ey = corners[by] - lly;
-    return (ex * ay - ey * ax) / 4;
-}
-
 }  // namespace
-
-bool IsDegenerateCalibration(const int16_t* corners) {
-    return TriangleDet(corners, 4, 5) == 0 || TriangleDet(corners, 2, 3) == 0;
-}
 
 int CalGetPointCallback(void* user, unsigned char* packet) {
     if (!user) {
@@ -112,12 +102,7 @@ void CCal4P::InitTargets() {
     std::memset(m_AvgY, 0, sizeof m_AvgY);
 }
 
-void CCal4P::Run() {
-    const bool timer = m_pPort && !m_pPort->m_bNoTimer;
-    if (timer) StartTimerThread();
-    DoCalibration(CalGetPointCallback);
-    if (timer) StopTimerThread();
-}
+void CCal4P::Run() { RunWithTimer(CalGetPointCallback); }
 
 int CCal4P::DoCalibration(PointCallback callback) {
     FRONTLOG(DBG_CALIB, "<CCal4P> DoCalibration");
@@ -144,34 +129,11 @@ void CCal4P::SaveCurrentInput(int x, int y) {
 }
 
 void CCal4P::OnDraw() {
-    if (!m_pDisplay) return;
-    CDisplayLock lock(m_pDisplay);
-    const int w = m_Right - m_Left;
-    const int h = m_Bottom - m_Top;
-    m_Left = 0;
-    m_Top = 0;
-    m_Right = w;
-    m_Bottom = h;
-    XClearWindow(m_pDisplay, m_Window);
-    XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorWhite]);
-    XSetLineAttributes(m_pDisplay, m_GC, kFrameLineWidth, LineSolid, CapRound, JoinRound);
-    for (int t : kFrameLines) {
-        XDrawLine(m_pDisplay, m_Window, m_GC, PixelX(t), 0, PixelX(t), h);
-        XDrawLine(m_pDisplay, m_Window, m_GC, 0, PixelY(t), w, PixelY(t));
-    }
-    const bool noTimer = m_pPort && m_pPort->m_bNoTimer;
     // Read once: the receive thread moves it on.
     const int current = m_CurrentPoint;
-    if (current < m_PointCount && current < kCal4PTargets) {
-        const int x = PixelX(TargetX[current]);
-        const int y = PixelY(TargetY[current]);
-        const bool blink = !noTimer && (m_IdleTicks & 1);
-        DrawCross(x, y, kTargetRadius, m_Pixel[blink ? kColorYellow : kColorWhite], kCrossLineWidth);
-        const int progress = m_Progress;
-        if (m_bTouching && progress <= kProgressFull) DrawProgress(x, y, kTargetRadius, m_Pixel[kColorBlue], progress);
-    }
-    if (!noTimer) UpdateTimer(w, h);
-    CalMap::OnDraw();
+    const bool shown = current < m_PointCount && current < kCal4PTargets;
+    const int target[2] = {shown ? TargetX[current] : 0, shown ? TargetY[current] : 0};
+    DrawTargetScreen(kFrameLines, static_cast<int>(std::size(kFrameLines)), shown ? target : nullptr);
 }
 
 void CCal4P::CalCalInfo() {
@@ -195,7 +157,7 @@ int CCal4P::StoreCorners() {
     // The image's order: LL, LR, UL, UR.
     const int16_t corners[8] = {m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3],
                                 m_Corners[6], m_Corners[7], m_Corners[4], m_Corners[5]};
-    if (IsDegenerateCalibration(corners)) {
+    if (!CornersHaveArea(m_Corners)) {
         FRONTERR(DBG_CALIB, "<CCal4P> The corners enclose no area: nothing stored");
         return -1;
     }

@@ -7,9 +7,6 @@
 #include "calmap.h"
 
 constexpr int kCal4PTargets = 4;
-constexpr int kTargetRadius = 24;
-constexpr int kFrameLineWidth = 2;
-constexpr int kCrossLineWidth = 5;
 
 // Targets in controller units: lower left, lower right, upper right, upper left.
 extern const int TargetX[kCal4PTargets];
@@ -18,10 +15,6 @@ extern const int TargetY[kCal4PTargets];
 // Turns the point packets of a run into one averaged position per target; the screen files each
 // kept sample through its SaveCurrentInput.
 int CalGetPointCallback(void* screen, unsigned char* packet);
-
-// True when four corners in the image's order (LL x, LL y, LR x, LR y, UL x, UL y, UR x, UR y)
-// leave one of the daemon's two triangles without area: every touch would then map to (0, 0).
-bool IsDegenerateCalibration(const int16_t* corners);
 
 class CCal4P : public CalMap {
 public:

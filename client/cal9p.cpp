@@ -1,5 +1,5 @@
-// The 9-point linearization screen and the steps both linearization screens share: drawing the
-// grid and the target, filing the averaged samples by grid point, the result and its store.
+// The 9-point linearization screen and the steps both linearization screens share: the target
+// on the grid, filing the averaged samples by grid point, the result and its store.
 #include "cal9p.h"
 
 #include <cstring>
@@ -59,47 +59,14 @@ void LinzInit(CalMap* screen, const tagLinzKind& kind, tagLinzState* state) {
     std::memset(state, 0, sizeof *state);
 }
 
-void LinzRun(CalMap* screen) {
-    const bool timer = screen->m_pPort && !screen->m_pPort->m_bNoTimer;
-    if (timer) screen->StartTimerThread();
-    screen->DoCalibration(CalGetPointCallback);
-    if (timer) screen->StopTimerThread();
-}
-
-void LinzDraw(CalMap* screen, const tagLinzKind& kind) {
-    Display* display = screen->m_pDisplay;
-    if (!display) return;
-    CDisplayLock lock(display);
-    const int w = screen->m_Right - screen->m_Left;
-    const int h = screen->m_Bottom - screen->m_Top;
-    screen->m_Left = 0;
-    screen->m_Top = 0;
-    screen->m_Right = w;
-    screen->m_Bottom = h;
-    XClearWindow(display, screen->m_Window);
-    XSetForeground(display, screen->m_GC, screen->m_Pixel[kColorWhite]);
-    XSetLineAttributes(display, screen->m_GC, kFrameLineWidth, LineSolid, CapRound, JoinRound);
-    for (int i = 0; i < kind.lineCount; ++i) {
-        const int t = kind.lines[i];
-        XDrawLine(display, screen->m_Window, screen->m_GC, screen->PixelX(t), 0, screen->PixelX(t), h);
-        XDrawLine(display, screen->m_Window, screen->m_GC, 0, screen->PixelY(t), w, screen->PixelY(t));
-    }
-    const bool noTimer = screen->m_pPort && screen->m_pPort->m_bNoTimer;
+bool LinzTarget(const CalMap& screen, const tagLinzKind& kind, int target[2]) {
     // Read once: the receive thread moves it on, and past the last target there is none.
-    const int current = screen->m_CurrentPoint;
-    if (current < screen->m_PointCount && current < kind.targets) {
-        const int g = GridPointOf(kind, current);
-        const int x = screen->PixelX(linz::TargetX[g % kLinzGrid]);
-        const int y = screen->PixelY(linz::TargetY[g / kLinzGrid]);
-        const bool blink = !noTimer && (screen->m_IdleTicks & 1);
-        screen->DrawCross(x, y, kTargetRadius, screen->m_Pixel[blink ? kColorYellow : kColorWhite], kCrossLineWidth);
-        const int progress = screen->m_Progress;
-        if (screen->m_bTouching && progress <= kProgressFull) {
-            screen->DrawProgress(x, y, kTargetRadius, screen->m_Pixel[kColorBlue], progress);
-        }
-    }
-    if (!noTimer) screen->UpdateTimer(w, h);
-    screen->CalMap::OnDraw();
+    const int current = screen.m_CurrentPoint;
+    if (current >= screen.m_PointCount || current >= kind.targets) return false;
+    const int g = GridPointOf(kind, current);
+    target[0] = linz::TargetX[g % kLinzGrid];
+    target[1] = linz::TargetY[g / kLinzGrid];
+    return true;
 }
 
 void LinzSaveInput(CalMap* screen, const tagLinzKind& kind, tagLinzState* state, int x, int y) {
@@ -145,14 +112,17 @@ CLinz9Cal::CLinz9Cal() : CalMap() { LinzInit(this, kLinz9, &m_Linz); }
 
 CLinz9Cal::~CLinz9Cal() = default;
 
-void CLinz9Cal::Run() { LinzRun(this); }
+void CLinz9Cal::Run() { RunWithTimer(CalGetPointCallback); }
 
 int CLinz9Cal::DoCalibration(PointCallback callback) {
     FRONTLOG(DBG_CALIB, "<CLinz9Cal> DoCalibration");
     return CalMap::DoCalibration(callback);
 }
 
-void CLinz9Cal::OnDraw() { LinzDraw(this, kLinz9); }
+void CLinz9Cal::OnDraw() {
+    int target[2];
+    DrawTargetScreen(kLinz9.lines, kLinz9.lineCount, LinzTarget(*this, kLinz9, target) ? target : nullptr);
+}
 
 void CLinz9Cal::CalCalInfo() { LinzResult(this, kLinz9, &m_Linz); }
 

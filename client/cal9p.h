@@ -28,8 +28,8 @@ struct tagLinzState {
 };
 
 void LinzInit(CalMap* screen, const tagLinzKind& kind, tagLinzState* state);
-void LinzRun(CalMap* screen);
-void LinzDraw(CalMap* screen, const tagLinzKind& kind);
+// The current target in controller units; false when there is none (past the last target).
+bool LinzTarget(const CalMap& screen, const tagLinzKind& kind, int target[2]);
 void LinzSaveInput(CalMap* screen, const tagLinzKind& kind, tagLinzState* state, int x, int y);
 void LinzResult(CalMap* screen, const tagLinzKind& kind, tagLinzState* state);
 void LinzStore(CalMap* screen, const tagLinzKind& kind, const tagLinzState& state);

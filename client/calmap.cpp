@@ -215,6 +215,13 @@ CalMap::~CalMap() {
 
 void CalMap::Run() {}
 
+void CalMap::RunWithTimer(PointCallback callback) {
+    const bool timer = m_pPort && !m_pPort->m_bNoTimer;
+    if (timer) StartTimerThread();
+    DoCalibration(callback);
+    if (timer) StopTimerThread();
+}
+
 int CalMap::OnPoint() { return 1; }
 
 void CalMap::CalCalInfo() {}
@@ -496,6 +503,42 @@ void CalMap::DrawProgress(int x, int y, int r, unsigned long pixel, int n) {
              90 * 64, extent * 64);
     XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorWhite]);
     XFillArc(m_pDisplay, m_Window, m_GC, x - 4, y - 4, 8, 8, 90 * 64, extent * 64);
+}
+
+void CalMap::ResetDrawArea() {
+    const int w = m_Right - m_Left;
+    const int h = m_Bottom - m_Top;
+    m_Left = 0;
+    m_Top = 0;
+    m_Right = w;
+    m_Bottom = h;
+    XClearWindow(m_pDisplay, m_Window);
+}
+
+void CalMap::DrawTargetScreen(const int* lines, int lineCount, const int* target) {
+    if (!m_pDisplay) return;
+    CDisplayLock lock(m_pDisplay);
+    ResetDrawArea();
+    const int w = m_Right;
+    const int h = m_Bottom;
+    XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorWhite]);
+    XSetLineAttributes(m_pDisplay, m_GC, kFrameLineWidth, LineSolid, CapRound, JoinRound);
+    for (int i = 0; i < lineCount; ++i) {
+        const int t = lines[i];
+        XDrawLine(m_pDisplay, m_Window, m_GC, PixelX(t), 0, PixelX(t), h);
+        XDrawLine(m_pDisplay, m_Window, m_GC, 0, PixelY(t), w, PixelY(t));
+    }
+    const bool noTimer = m_pPort && m_pPort->m_bNoTimer;
+    if (target) {
+        const int x = PixelX(target[0]);
+        const int y = PixelY(target[1]);
+        const bool blink = !noTimer && (m_IdleTicks & 1);
+        DrawCross(x, y, kTargetRadius, m_Pixel[blink ? kColorYellow : kColorWhite], kCrossLineWidth);
+        const int progress = m_Progress;
+        if (m_bTouching && progress <= kProgressFull) DrawProgress(x, y, kTargetRadius, m_Pixel[kColorBlue], progress);
+    }
+    if (!noTimer) UpdateTimer(w, h);
+    CalMap::OnDraw();
 }
 
 void CalMap::UpdateTimer(int w, int h) {

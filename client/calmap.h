@@ -23,6 +23,9 @@ constexpr int kProgressFull = 75;       // samples of one touch drawn as the arc
 constexpr int kProgressTaken = 76;      // the target was taken: no arc
 constexpr int kDefaultSkip = 25;
 constexpr int kDefaultSamples = 50;
+constexpr int kTargetRadius = 24;       // a calibration target's cross and arc
+constexpr int kFrameLineWidth = 2;
+constexpr int kCrossLineWidth = 5;
 
 extern const char* const ColorName[kColorCount];
 enum ScreenColor {
@@ -147,6 +150,17 @@ public:
     std::atomic<int> m_bBranchChanged;  // the daemon's branch value may not be 0
     std::mutex m_TimerMutex;
     std::condition_variable m_TimerCv;
+
+protected:
+    // A calibration run: the idle timer (unless the port has none) around DoCalibration.
+    void RunWithTimer(PointCallback callback);
+    // The window rectangle back at the window's own size from (0, 0), and the window cleared;
+    // the caller holds the display's lock.
+    void ResetDrawArea();
+    // A calibration screen's picture: the frame lines (controller units, the same on both
+    // axes), the target at target[0], target[1] in controller units (none when null) with the
+    // touch's progress, and the idle timer.
+    void DrawTargetScreen(const int* lines, int lineCount, const int* target);
 
 private:
     void InitMembers();

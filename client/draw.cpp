@@ -53,15 +53,11 @@ int CDrawTest::OnPoint() { return 1; }
 void CDrawTest::OnDraw() {
     if (!m_pDisplay) return;
     CDisplayLock lock(m_pDisplay);
-    const int w = m_Right - m_Left;
-    const int h = m_Bottom - m_Top;
-    m_Left = 0;
-    m_Top = 0;
-    m_Right = w;
-    m_Bottom = h;
+    ResetDrawArea();
+    const int w = m_Right;
+    const int h = m_Bottom;
     const double cw = w / static_cast<double>(kDrawGridCells);
     const double ch = h / static_cast<double>(kDrawGridCells);
-    XClearWindow(m_pDisplay, m_Window);
     XSetForeground(m_pDisplay, m_GC, m_Pixel[kColorWhite]);
     XSetLineAttributes(m_pDisplay, m_GC, 1, LineSolid, CapRound, JoinRound);
     for (int i = 0; i <= kDrawGridCells; ++i) {

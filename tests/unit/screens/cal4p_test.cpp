@@ -2,7 +2,7 @@
 // triangles without area (after its division by 4) must never be stored.
 #include <gtest/gtest.h>
 
-#include "cal4p.h"
+#include "linzmath.h"
 
 namespace {
 
@@ -28,9 +28,16 @@ const CornersCase kCases[] = {
     {"extreme corners", {-32768, -32768, 32767, -32768, -32768, 32767, 32767, 32767}, false},
 };
 
+// The screens keep their corners as LL, LR, UR, UL.
+bool Degenerate(const int16_t (&image)[8]) {
+    const int16_t screen[linz::kCornerValues] = {image[0], image[1], image[2], image[3],
+                                                 image[6], image[7], image[4], image[5]};
+    return !CornersHaveArea(screen);
+}
+
 TEST(CornersCheck, DaemonTriangles) {
     for (const CornersCase& c : kCases) {
-        EXPECT_EQ(IsDegenerateCalibration(c.corners), c.degenerate) << c.name;
+        EXPECT_EQ(Degenerate(c.corners), c.degenerate) << c.name;
     }
 }
 
