@@ -14,6 +14,9 @@
         shot.near(x0, y0, rgb("#FFFFFF"), radius=2)   # any pixel of the colour within the square
         shot = x.wait_shot("/tmp/b.png", lambda s: s.pixel(5, 5) == rgb("RED"))  # until drawn
 
+Every process these helpers start ends with the test process, however that ends (ctest's
+timeout kills it with SIGKILL, which runs no cleanup): see spawn().
+
 The screenshot is kept as a PNG (for a look after a failure); its pixels are read once as raw
 RGB with ImageMagick's convert, so probes cost nothing. Coordinates are computed by the test
 from the screen's own geometry, never taken from a golden image.
@@ -26,6 +29,45 @@ import select
 import signal
 import subprocess
 import time
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def ending_with_parent():
+    """A preexec_fn: the child gets SIGKILL when the thread that starts it ends, so that a test
+    process killed outright leaves none of its helpers behind. Start long-lived helpers from the
+    main thread."""
+    parent = os.getpid()
+    prctl = _libc.prctl  # looked up before the fork
+
+    def preexec():
+        prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+        if os.getppid() != parent:  # the parent was gone before the prctl
+            os._exit(1)
+    return preexec
+
+
+def spawn(args, **kwargs):
+    """subprocess.Popen for a helper of the test: it ends with the test process."""
+    return subprocess.Popen(args, preexec_fn=ending_with_parent(), **kwargs)
+
+
+def run_helper(args, **kwargs):
+    """subprocess.run for a helper of the test: it ends with the test process; a timeout kills it."""
+    return subprocess.run(args, preexec_fn=ending_with_parent(), **kwargs)
+
+
+def stop(proc, sig=signal.SIGTERM, grace=10):
+    """Ends a process of ours (the signal, then SIGKILL after the grace seconds) and reaps it."""
+    if proc.poll() is None:
+        try:
+            proc.send_signal(sig)
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+    proc.wait()
+
 
 # X11 colour names used by the screens, as Xvfb's rgb database gives them at depth 24.
 NAMED = {
@@ -88,25 +130,37 @@ class Xvfb:
     def __init__(self, width, height, depth=24, timeout=30):
         self.width, self.height = width, height
         read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (width, height, depth),
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            self.proc = spawn(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx%d" % (width, height, depth),
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except BaseException:
+            os.close(read_end)
+            os.close(write_end)
+            raise
         os.close(write_end)
+        try:
+            self.display = ":" + self._display_number(read_end, timeout)
+        except BaseException:  # a failed start, and an interrupt while waiting, end the server
+            self.kill()
+            raise
+        finally:
+            os.close(read_end)
+
+    @staticmethod
+    def _display_number(read_end, timeout):
         number = b""
         deadline = time.monotonic() + timeout
         while not number.endswith(b"\n"):
             left = deadline - time.monotonic()
             if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                self.kill()
                 raise RuntimeError("Xvfb did not start")
             chunk = os.read(read_end, 16)
             if not chunk:
-                self.kill()
                 raise RuntimeError("Xvfb ended at start")
             number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        return number.decode().strip()
 
     def env(self, **extra):
         env = dict(os.environ, DISPLAY=self.display)
@@ -114,7 +168,7 @@ class Xvfb:
         return env
 
     def run(self, *args, **kwargs):
-        return subprocess.run(list(args), env=self.env(), check=True, **kwargs)
+        return run_helper(list(args), env=self.env(), check=True, **kwargs)
 
     def key(self, *keys):
         self.run("xdotool", "key", *keys)
@@ -142,9 +196,9 @@ class Xvfb:
         return XClient(self.display)
 
     def kill(self):
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGKILL)
-        self.proc.wait()
+        """Ends the server at once (a test may mean to pull the display from under a client);
+        again is a no-op."""
+        stop(self.proc, signal.SIGKILL)
 
     def __enter__(self):
         return self

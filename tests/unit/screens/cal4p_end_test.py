@@ -18,6 +18,16 @@ class Abandon(unittest.TestCase):
         self.assertEqual(store_requests(reqs), [])
         self.assertEqual(branch_values(reqs), [1, 0])
 
+    def end_run(self, key, touches=None, reached=(), family=0, size=(1280, 800)):
+        """A run ended by the key once the touches (if any) reached the screen line (text, count)."""
+        with Double() as d, Xvfb(*size) as x, Screen("Cal", x, family=family) as screen:
+            screen.ready()
+            if touches:
+                d.cmd(touches)
+                screen.wait(*reached)
+            x.key(key)
+            self.check_not_stored(d, screen)
+
     def test_escape_in_each_phase(self):
         lx, ly = TARGETS[3]
         phases = [
@@ -30,23 +40,11 @@ class Abandon(unittest.TestCase):
         ]
         for name, touches, reached in phases:
             for family in (0, 6):
-                with self.subTest(name, family=family), Double() as d, Xvfb(1280, 800) as x:
-                    screen = Screen("Cal", x, family=family)
-                    screen.ready()
-                    if touches:
-                        d.cmd(touches)
-                        screen.wait(*reached)
-                    x.key("Escape")
-                    self.check_not_stored(d, screen)
+                with self.subTest(name, family=family):
+                    self.end_run("Escape", touches, reached, family)
 
     def test_keycode_81_ends_the_run(self):
-        with Double() as d, Xvfb(800, 1280) as x:
-            screen = Screen("Cal", x)
-            screen.ready()
-            d.cmd(touch_steps(TARGETS[:1]))
-            screen.wait("<CCal4P> Show Next Point:: 1")
-            x.key("KP_Prior")
-            self.check_not_stored(d, screen)
+        self.end_run("KP_Prior", touch_steps(TARGETS[:1]), ("<CCal4P> Show Next Point:: 1",), size=(800, 1280))
 
     def test_pointer_events_are_no_touches(self):
         with Double() as d, Xvfb(1280, 800) as x:
@@ -154,8 +152,8 @@ class Interrupted(unittest.TestCase):
 
     def test_x_server_killed(self):
         for family in (0, 6):
-            with self.subTest(family=family), Double() as d:
-                x = Xvfb(1280, 800)
+            # The server is killed mid-run; the block ends it too when the run fails before.
+            with self.subTest(family=family), Double() as d, Xvfb(1280, 800) as x:
                 screen = Screen("Cal", x, family=family)
                 screen.ready()
                 d.cmd("touch down 102 1945 30")

@@ -3,8 +3,8 @@ around a run per interface and family."""
 
 import unittest
 
-from screenkit import (Double, Screen, Xvfb, block_writes, branch_values, checksum, request_pairs,
-                       store_requests, touch_steps)
+from screenkit import (Double, Screen, Xvfb, block_writes, branch_values, checksum, escaped_run,
+                       request_pairs, store_requests, touch_steps)
 
 TARGETS = [(102, 1945), (1945, 1945), (1945, 102), (102, 102)]  # LL, LR, UR, UL
 IMAGE_ORDER = (0, 1, 3, 2)  # words 0-7 hold LL, LR, UL, UR
@@ -19,10 +19,10 @@ def image_words(points):
 
 
 def finished_run(double, xvfb, touches, family=0):
-    screen = Screen("Cal", xvfb, family=family)
-    screen.ready()
-    double.cmd(touches)
-    return screen.result()
+    with Screen("Cal", xvfb, family=family) as screen:
+        screen.ready()
+        double.cmd(touches)
+        return screen.result()
 
 
 class Store(unittest.TestCase):
@@ -152,13 +152,8 @@ class Sequence(unittest.TestCase):
 
     def test_requests_per_family(self):
         for interface, family, start, end in self.CASES:
-            with self.subTest(interface=interface, family=family), Double(interface) as d, \
-                    Xvfb(1280, 800) as x:
-                screen = Screen("Cal", x, family=family)
-                screen.ready()
-                x.key("Escape")
-                self.assertEqual(screen.result(), "terminated")
-                reqs = d.requests()
+            with self.subTest(interface=interface, family=family):
+                reqs = escaped_run("Cal", interface, family)
                 expected = [("F", None), ("=", None)] + start + [("=", None)] + end
                 self.assertEqual(request_pairs(reqs), expected)
                 self.assertEqual(branch_values(reqs), [1, 0])

@@ -6,7 +6,7 @@ import os
 import tempfile
 import unittest
 
-from screenkit import Double, Screen, Xvfb, branch_values, rgb
+from screenkit import Double, Screen, Xvfb, branch_values, escaped_run, rgb
 from screenprobe import pixel, shot_when
 
 BACKGROUND = rgb("#40C0C0")
@@ -199,13 +199,8 @@ class Branch(unittest.TestCase):
 
     def test_branch_values(self):
         for interface, family in (("usb", 0), ("usb", 3), ("usb", 6), ("serial", 0), ("serial", 6)):
-            with self.subTest(interface=interface, family=family), Double(interface) as d, \
-                    Xvfb(1280, 800) as x:
-                screen = Screen("Draw", x, family=family)
-                screen.ready()
-                x.key("Escape")
-                self.assertEqual(screen.result(), "terminated")
-                reqs = d.requests()
+            with self.subTest(interface=interface, family=family):
+                reqs = escaped_run("Draw", interface, family)
                 self.assertEqual([r.char for r in reqs], ["F", "=", "="])
                 self.assertEqual(branch_values(reqs), [2, 0])
 

@@ -60,8 +60,12 @@ def seed_image(double):
 
 def run_grid(double, xvfb, name, raw_of, family=0):
     screen = Screen(name, xvfb, family=family)
-    screen.ready()
-    double.cmd(grid_touches(name, raw_of))
+    try:
+        screen.ready()
+        double.cmd(grid_touches(name, raw_of))
+    except BaseException:
+        screen.close()
+        raise
     return screen
 
 

@@ -7,7 +7,7 @@ import subprocess
 import threading
 import unittest
 
-from screenkit import WAIT, Double, Xvfb, branch_values
+from screenkit import WAIT, Double, Xvfb, branch_values, run_helper
 
 SCREEN_STRESS = os.environ.get("SCREEN_STRESS", "screen-stress")
 RUNS = 200
@@ -26,7 +26,7 @@ class Stress(unittest.TestCase):
             flooder = threading.Thread(target=flood)
             flooder.start()
             try:
-                run = subprocess.run([SCREEN_STRESS, str(RUNS), "1"], env=x.env(), capture_output=True,
+                run = run_helper([SCREEN_STRESS, str(RUNS), "1"], env=x.env(), capture_output=True,
                                      text=True, timeout=WAIT * 10)
             finally:
                 stop.set()

@@ -2,27 +2,45 @@
 their output lines. Each test process runs in its own IPC namespace (the manager table's key is
 fixed), so one double at a time serves it.
 
-    with Double(interface="usb") as d, Xvfb(1280, 800) as x:
-        s = Screen("Cal", x, family=6)
+    with Double(interface="usb") as d, Xvfb(1280, 800) as x, Screen("Cal", x, family=6) as s:
         s.wait("<CalMap> Begin Event Message Loop")
         d.cmd("touch down 102 1945 75; up")
         x.key("Escape")
         assert s.result() == "terminated"
         assert d.requests()[0].char == "F"
 
+Every process started here ends with the test: a `with` ends it on every path out of the block,
+and one the block could not end (a test process killed outright) is killed with the process
+(xshot.spawn). SIGTERM unwinds a test as Ctrl-C does, through the same `with` blocks.
+
 Paths come from the environment that ctest sets: SCREEN_RUN (the screen-run program),
 DAEMON_DOUBLE (the double's script) and XSHOT_DIR (the X helpers).
 """
 
+import atexit
 import collections
 import os
+import signal
 import subprocess
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.environ.get("XSHOT_DIR", os.path.join(os.path.dirname(__file__), "../../tools/xshot")))
-from xshot import Xvfb, Shot, rgb  # noqa: E402,F401
+from xshot import Xvfb, Shot, rgb, run_helper, spawn, stop  # noqa: E402,F401
+
+# unittest records any other exception as a test's error and goes on; KeyboardInterrupt ends the
+# run through every cleanup.
+if threading.current_thread() is threading.main_thread():
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+
+_running = []  # the doubles and screens not ended yet
+
+
+@atexit.register
+def _end_running():
+    for helper in list(_running):
+        helper.close()
 
 SCREEN_RUN = os.environ.get("SCREEN_RUN", "screen-run")
 DAEMON_DOUBLE = os.environ.get("DAEMON_DOUBLE",
@@ -82,12 +100,17 @@ class Double:
     """The daemon double on one controller entry."""
 
     def __init__(self, interface="usb", image="default", extra=()):
-        self.proc = subprocess.Popen(
+        self.proc = spawn(
             [sys.executable, DAEMON_DOUBLE, "--interface", interface, "--image", image] + list(extra),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.out = Lines(self.proc.stdout, "double")
-        self.out.wait("ready")
+        _running.append(self)
         self.acks = 0
+        self.out = Lines(self.proc.stdout, "double")
+        try:
+            self.out.wait("ready")
+        except BaseException:
+            self.close()
+            raise
 
     def cmd(self, line):
         """Sends one control line and waits for its acknowledgement."""
@@ -124,20 +147,25 @@ class Double:
         return [int(word, 16) for word in self.state(which)]
 
     def close(self):
-        if self.proc.poll() is None:
-            try:
-                self.proc.stdin.write("end\n")
-                self.proc.stdin.flush()
-            except BrokenPipeError:
-                pass
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.out.thread.join(WAIT)
-        for stream in (self.proc.stdin, self.proc.stdout):
-            stream.close()
+        """Asks the double to end, and kills it when it does not; again is a no-op."""
+        if self in _running:
+            _running.remove(self)
+        try:
+            if self.proc.poll() is None:
+                try:
+                    self.proc.stdin.write("end\n")
+                    self.proc.stdin.flush()
+                except BrokenPipeError:
+                    pass
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    pass
+        finally:
+            stop(self.proc, signal.SIGKILL)
+            self.out.thread.join(WAIT)
+            for stream in (self.proc.stdin, self.proc.stdout):
+                stream.close()
 
     def __enter__(self):
         return self
@@ -160,10 +188,15 @@ class Screen:
         env = xvfb.env() if xvfb else dict(os.environ)
         if env_display:
             env["DISPLAY"] = env_display
-        self.proc = subprocess.Popen(args + [name], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     text=True, bufsize=1)
-        self.out = Lines(self.proc.stdout, "screen-run")
-        self.err = Lines(self.proc.stderr, "screen-run stderr")
+        self.proc = spawn(args + [name], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          bufsize=1)
+        _running.append(self)
+        try:
+            self.out = Lines(self.proc.stdout, "screen-run")
+            self.err = Lines(self.proc.stderr, "screen-run stderr")
+        except BaseException:
+            self.close()
+            raise
 
     def wait(self, text, count=1, timeout=WAIT, whole=False):
         """The count-th line holding the text; whole: a line that ends with it (so that
@@ -180,9 +213,19 @@ class Screen:
         self.wait("<CalMap> Begin Event Message Loop")
 
     def _reap(self):
-        self.proc.wait(WAIT)
-        self.out.thread.join(WAIT)
-        self.err.thread.join(WAIT)
+        try:
+            self.proc.wait(WAIT)
+        except BaseException:  # not ended in time (the test fails), or interrupted: killed
+            self.close()
+            raise
+        self._release()
+
+    def _release(self):
+        if self in _running:
+            _running.remove(self)
+        for lines in (getattr(self, "out", None), getattr(self, "err", None)):
+            if lines:
+                lines.thread.join(WAIT)
         self.proc.stdout.close()
         self.proc.stderr.close()
 
@@ -203,6 +246,30 @@ class Screen:
         if self.proc.poll() is None:
             self.proc.kill()
         self._reap()
+
+    def close(self):
+        """Kills the run if it has not ended; again is a no-op."""
+        try:
+            stop(self.proc, signal.SIGKILL)
+        finally:
+            self._release()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def escaped_run(name, interface="usb", family=0, size=(1280, 800)):
+    """A run of the screen on a double of its own, ended by Esc as soon as its loop runs: the
+    double's requests."""
+    with Double(interface) as d, Xvfb(*size) as x, Screen(name, x, family=family) as screen:
+        screen.ready()
+        x.key("Escape")
+        result = screen.result()
+        assert result == "terminated", "%s ended %s" % (name, result)
+        return d.requests()
 
 
 def touch_steps(points, samples=75, lift=True):
