@@ -86,11 +86,53 @@ INSTANTIATE_TEST_SUITE_P(
                   {1, 4}}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
-TEST_F(UtilityTest, FamilyTwoShowsItsModelAsKelvan) {
-    StartDouble({"0 /dev/hidraw0 dtype=KEL-X dmodel=K4173-A"});
+struct FamilyCase {
+    const char* type;
+    const char* model;
+    int code;
+    const char* shownModel;
+};
+
+class FamilyTest : public UtilityTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+// The family code from the daemon's type and model texts; family 2 shows its model as KELVAN.
+TEST_P(FamilyTest, CodeFromTheControllersTexts) {
+    const FamilyCase& c = GetParam();
+    StartDouble({std::string("0 /dev/hidraw0 dtype=") + c.type + " dmodel=" + c.model});
     auto dialog = MakeDialog();
-    EXPECT_EQ(Label(dialog->m_pGeneralTab->m_pModelLabel), "KELVAN");
-    EXPECT_EQ(dialog->m_pPortHead->m_FamilyCode, 2);
+    EXPECT_EQ(dialog->m_pPortHead->m_FamilyCode, c.code);
+    EXPECT_EQ(Label(dialog->m_pGeneralTab->m_pModelLabel), c.shownModel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, FamilyTest,
+                         ::testing::Values(FamilyCase{"KEL-X", "K4173-A", 2, "KELVAN"},
+                                           FamilyCase{"KEL-X", "K4174", 0, "K4174"},
+                                           FamilyCase{"W1", "NDV6130", 3, "NDV6130"},
+                                           FamilyCase{"TQL", "TQLLENO-2", 4, "TQLLENO-2"},
+                                           FamilyCase{"R7", "TKR-3650R", 4, "TKR-3650R"},
+                                           FamilyCase{"WSQKL5140", "WSQKL5140", 5, "WSQKL5140"},
+                                           FamilyCase{"WSQ3650", "WSQ3650", 6, "WSQ3650"},
+                                           FamilyCase{"Dunma", "Dunma", 7, "Dunma"},
+                                           FamilyCase{"dunma", "Dunma", 0, "Dunma"},
+                                           FamilyCase{"QOR", "QOR", 8, "QOR"},
+                                           FamilyCase{"NWP", "NWP590F", 10, "NWP590F"},
+                                           FamilyCase{"NWP", "NWP590", 9, "NWP590"},
+                                           FamilyCase{"PCAP3150", "PCAP", 11, "PCAP"},
+                                           FamilyCase{"sedra3650", "Sedra-1", 12, "Sedra-1"},
+                                           FamilyCase{"SEDRA3650X", "SEDRA", 0, "SEDRA"},
+                                           FamilyCase{"PCAP3850", "P3850", 13, "P3850"}));
+
+TEST_F(UtilityTest, AboutTabVersionLines) {
+    CAboutTab about;
+    EXPECT_EQ(about.m_pDaemonVersionLabel->text(), "Daemon Version:");
+    EXPECT_EQ(about.m_pUtilityVersionLabel->text(), "Utility Version:");
+    about.GetVersion("");
+    EXPECT_EQ(about.m_pDaemonVersionLabel->text(), "Daemon Version: v");
+    EXPECT_EQ(about.m_pUtilityVersionLabel->text(), "Utility Version: v1.1.1503");
+    // The table's field is 20 bytes and need not end in a zero.
+    const char field[24] = "12345678901234567890XYZ";
+    about.GetVersion(field);
+    EXPECT_EQ(about.m_pDaemonVersionLabel->text(), "Daemon Version: v12345678901234567890");
 }
 
 // Tables that lie or carry junk: the ports follow the entries that name a controller.

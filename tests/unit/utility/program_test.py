@@ -41,18 +41,21 @@ def start_double():
 
 def run_case(name, prepare, act, expected):
     before = prepare()
-    utility = subprocess.Popen([UTILITY], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    utility = subprocess.Popen([UTILITY], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     try:
         act(before)
         status = utility.wait(timeout=30)
+        errors = utility.stderr.read()
     finally:
         if utility.poll() is None:
             utility.kill()
         if before is not None:
             before.kill()
             before.wait()
-    ok = status == expected
-    print("%s %s: status %d (expected %d)" % ("ok" if ok else "FAIL", name, status, expected))
+    # A connection by name that Qt could not make is reported on standard error.
+    ok = status == expected and "QObject::connect" not in errors
+    print("%s %s: status %d (expected %d)%s" % ("ok" if ok else "FAIL", name, status, expected,
+                                               "" if "QObject::connect" not in errors else "\n" + errors))
     return ok
 
 
