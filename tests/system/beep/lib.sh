@@ -22,7 +22,7 @@ on_vt_console() {
 
 # tones_since N: the listener's lines after its first N.
 tones_since() { tail -n +"$(($1 + 2))" "$R/tones.out"; }
-tone_count() { grep -c '^tone ' "$R/tones.out"; }
+tone_count() { local n; n=$(grep -c '^tone ' "$R/tones.out" 2>/dev/null); echo "${n:-0}"; }
 wait_tones() {  # COUNT: until the listener has seen COUNT tones in all
     local end=$((SECONDS + 20))
     while [ "$(tone_count)" -lt "$1" ]; do
@@ -31,10 +31,10 @@ wait_tones() {  # COUNT: until the listener has seen COUNT tones in all
     done
 }
 
-# The loopback card's capture side, 2 s into the guest's memory; -v reports the set-up once
+# The loopback card's capture side, 6 s into the guest's memory; -v reports the set-up once
 # the capture runs.
 start_capture() {
-    arecord -v -D hw:0,1 -f S16_LE -c 2 -r 44100 --period-size=256 --buffer-size=8192 -t raw -d 2 \
+    arecord -v -D hw:0,1 -f S16_LE -c 2 -r 44100 --period-size=256 --buffer-size=8192 -t raw -d 6 \
         /tmp/capture.raw 2>"$R/arecord.err" &
     RECORDER=$!
     wait_line "$R/arecord.err" 'Hardware PCM card 0' >/dev/null || fail "arecord did not start"

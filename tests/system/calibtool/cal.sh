@@ -8,7 +8,7 @@ start_all
 # LL, LR, UR, UL in the order the screen shows its targets, each touched a little off.
 touched=(150 1900 1900 1910 1890 140 160 130)
 pivane_start Cal
-for i in 0 2 4 6; do touch_at "${touched[$i]}" "${touched[$((i + 1))]}"; done
+for i in 0 2 4 6; do touch_target "${touched[$i]}" "${touched[$((i + 1))]}"; done
 expect_result "Calibration is ok."
 # Words 0-7 hold LL, LR, UL, UR; the linearization words stay as the controller had them.
 # shellcheck disable=SC2086

@@ -48,6 +48,21 @@ touch_at() {
     sim 1 "input $(touch_report 0 0 "$1" "$2")"
 }
 
+# touch_target X Y: a touch at one target of a calibration screen; returns once the screen has
+# shown its next target or ended its run, so that on a slow guest the next touch's reports never
+# overrun this one's in the ring. The screen's output and process are Pivane's unless
+# SCREEN_OUT and SCREEN_PID name another program's.
+touch_target() {
+    local out=${SCREEN_OUT:-$PIVANE_OUT} pid=${SCREEN_PID:-$PIVANE_PID} shown limit=$((SECONDS + 60))
+    shown=$(grep -c 'Show Next Point::' "$out")
+    touch_at "$1" "$2"
+    until [ "$(grep -c 'Show Next Point::' "$out")" -gt "$shown" ] ||
+        grep -qE '^(Calibration is|result: )' "$out" || ! kill -0 "$pid" 2>/dev/null; do
+        [ $SECONDS -lt $limit ] || { cat "$out"; fail "the screen did not take the touch at $1, $2"; }
+        sleep 0.05
+    done
+}
+
 # expect_result TEXT: the tool ended by itself with status 0 and printed TEXT as its result.
 expect_result() {
     pivane_end

@@ -4,7 +4,7 @@
 . "$(dirname "$0")/lib.sh"
 
 # grid_touch K DX DY: grid point K (row K / 5 from the bottom, column K % 5), off by DX, DY.
-grid_touch() { touch_at $((GRID[$1 % 5] + $2)) $((GRID[$1 / 5] + $3)); }
+grid_touch() { touch_target $((GRID[$1 % 5] + $2)) $((GRID[$1 / 5] + $3)); }
 
 # linz_image CORNERS(8) DELTA-WORDS(25): the image a linearization leaves: default corners in
 # words 0-7, the deltas, the measured corners in 33-40 and bit 0 of word 58.

@@ -49,7 +49,8 @@ stop_daemon() {
 }
 
 # Lines of the daemon output holding TEXT (a fixed string).
-count_log() { grep -cF -- "$1" "$DAEMON_LOG" 2>/dev/null; }
+# 0, not an empty word, before the log exists: a wait loop must not take an empty count as done.
+count_log() { local n; n=$(grep -cF -- "$1" "$DAEMON_LOG" 2>/dev/null); echo "${n:-0}"; }
 
 # Waits until TEXT appears at least N times (default 1); 20 s at most.
 wait_log() {
@@ -75,7 +76,12 @@ sim() {
     shift
     echo "$*" >&$((10 + n))
 }
-sim_logged() { grep -c -- "$2" "$R/sim$1.log" 2>/dev/null; }
+# Lines of simulator N's log holding TEXT; 0 before the simulator has written its log.
+sim_logged() {
+    local n
+    n=$(grep -c -- "$2" "$R/sim$1.log" 2>/dev/null)
+    echo "${n:-0}"
+}
 # sim_plug N VENDOR PRODUCT NAME PHYS: plugs in and sets SIM_NODE; sim_plug_start and
 # sim_plug_wait do the same in two halves, so that several controllers can come up at once.
 sim_plug_start() {

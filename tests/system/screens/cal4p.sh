@@ -17,7 +17,7 @@ start_all
 "$B/tests/tools/screen-run/screen-run" -d 32 -f 1 Cal </dev/null >"$SCREEN_OUT" 2>&1 &
 SCREEN_PID=$!
 wait_line "$SCREEN_OUT" 'Begin Event Message Loop' 90 >/dev/null || { cat "$SCREEN_OUT"; fail "no calibration window"; }
-for i in 0 2 4 6; do touch_at "${RAW[$i]}" "${RAW[$((i + 1))]}"; done
+for i in 0 2 4 6; do touch_target "${RAW[$i]}" "${RAW[$((i + 1))]}"; done
 wait "$SCREEN_PID" || { cat "$SCREEN_OUT"; fail "screen-run ended with status $?"; }
 grep -qx "result: ok" "$SCREEN_OUT" || { cat "$SCREEN_OUT"; fail "the run did not finish"; }
 expect_branch_zero
@@ -37,28 +37,37 @@ expect_image "$image"
     done
 } | ring ceeprom
 
-# touch_out X Y: the next touch at raw X, Y as the multi-touch device reports its position
-# ("X Y"); the previous touch is lifted after this reader is ready, so its lift-off and this
-# touch make 14 events (the kernel drops no value: every position differs from the last).
+# touch_out X Y: the next touch at raw X, Y; TOUCH_XY is where the multi-touch device reports
+# it ("X Y"). The previous touch is lifted once this reader is ready; its lift-off may bring the
+# move nudge of that touch first, so the position is read from the frame that follows the
+# lift-off's tracking id -1 (or from the first frame when nothing was down).
 touch_out() {
-    local events=9 out=$R/touch$((++TOUCHES)).out
-    [ -n "${LIFT:-}" ] && events=14
-    read_events "$MULTI" $events "$out"
-    [ -n "${LIFT:-}" ] && touch 0 0 $LIFT
+    local out=$R/touch$((++TOUCHES)).out after=0 limit=$((SECONDS + 30))
+    read_events "$MULTI" 1000000 "$out"
+    [ -n "${LIFT:-}" ] && { after=1; touch 0 0 $LIFT; }
     touch 0 1 "$1" "$2"
     LIFT="$1 $2"
-    wait "$READER_PID" || fail "no touch at $1 $2 on the virtual device: $(cat "$out")"
-    awk '$2 == "ABS_MT_POSITION_X" { x = $3 } $2 == "ABS_MT_POSITION_Y" { y = $3 } END { print x, y }' "$out"
+    local frame='$2 == "ABS_MT_TRACKING_ID" { if ($3 == "-1") lifted = 1; else if (lifted >= want) on = 1 }
+        on && $2 == "ABS_MT_POSITION_X" { x = $3 } on && $2 == "ABS_MT_POSITION_Y" { y = $3 }
+        on && $1 == "SYN_REPORT" { print x, y; found = 1; exit } END { exit !found }'
+    until awk -v want=$after "$frame" "$out" >/dev/null; do
+        [ $SECONDS -lt $limit ] || fail "no touch at $1 $2 on the virtual device: $(cat "$out")"
+        sleep 0.05
+    done
+    kill "$READER_PID" 2>/dev/null
+    wait "$READER_PID" 2>/dev/null
+    TOUCH_XY=$(awk -v want=$after "$frame" "$out")
 }
 TOUCHES=0
-touch_out "${CENTRE[@]}" >/dev/null
+touch_out "${CENTRE[@]}"
 for i in 0 2 4 6; do
-    read -r x y < <(touch_out "${RAW[$i]}" "${RAW[$((i + 1))]}")
+    touch_out "${RAW[$i]}" "${RAW[$((i + 1))]}"
+    read -r x y <<<"$TOUCH_XY"
     echo "raw ${RAW[$i]},${RAW[$((i + 1))]} -> $x,$y"
     dx=$((x - SCREEN[i])) dy=$((y - SCREEN[i + 1]))
     [ ${dx#-} -le 3 ] && [ ${dy#-} -le 3 ] ||
         fail "raw ${RAW[$i]},${RAW[$((i + 1))]} came out at $x,$y, not at ${SCREEN[$i]},${SCREEN[$((i + 1))]}"
-    touch_out "${CENTRE[@]}" >/dev/null
+    touch_out "${CENTRE[@]}"
 done
 touch 0 0 $LIFT
 kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon ended"

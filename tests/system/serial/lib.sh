@@ -34,7 +34,7 @@ serial_start() {
     done
 }
 serial() { echo "$*" >&9; }
-serial_count() { grep -c -- "$1" "$SERIAL_LOG" 2>/dev/null; }
+serial_count() { local n; n=$(grep -c -- "$1" "$SERIAL_LOG" 2>/dev/null); echo "${n:-0}"; }
 wait_serial() {  # TEXT [COUNT]
     local want=${2:-1} limit=$((SECONDS + 30))
     while [ "$(serial_count "$1")" -lt "$want" ]; do
