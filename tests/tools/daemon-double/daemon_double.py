@@ -16,7 +16,7 @@ Start-up options
   --key-distance D  a2d key minus d2a key for every entry (default: this machine's pointer size)
   --long-size N     width of the branch value in '<' replies before any '=' (default: long)
   --empty           make no first entry (a daemon without controllers)
-  --add "SPEC"      one more entry at start, SPEC as for the add command; repeatable
+  --add "ENTRY"     one more entry at start, ENTRY as the add command takes it; repeatable
   --image zero|default  the daemon's EEPROM image of every entry starts all zero (the
                     default, as this double always did) or as the daemon's default image
                     (corners 102/1945 in words 0-7 and 33-40, word 63 = 0x404D)
@@ -945,8 +945,8 @@ class Double:
         self.set_pid(os.getpid())
         if not args.empty:
             self.add(args.entry, args.path, 0 if args.interface == "usb" else 1, self.fresh_key(), {}, 0)
-        for spec in args.add:
-            self.add_command(spec.split(), quiet=True)
+        for words in args.add:
+            self.add_command(words.split(), quiet=True)
 
     def set_pid(self, pid):
         self.table.pid = pid

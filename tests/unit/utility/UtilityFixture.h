@@ -54,7 +54,7 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 class UtilityTest : public ::testing::Test {
 protected:
     void TearDown() override;
-    // The double with no entry of its own and one --add per spec ("I PATH [options]").
+    // The double with no entry of its own and one --add per entry ("I PATH [options]").
     void StartDouble(const std::vector<std::string>& entries, const std::vector<std::string>& extra = {});
     bool Send(const std::string& line) { return m_double->Send(line); }
     std::unique_ptr<CTouch> MakeDialog();
