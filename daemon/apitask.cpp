@@ -3,6 +3,8 @@
 #include "apitask.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "DebugPrint.h"
 #include "device.h"
@@ -35,13 +37,6 @@ bool TakeRecord(const tagPacketInfo* packet, void* record, size_t size, const ch
     return true;
 }
 
-// A set request: the record taken, then the get handler's reply with what was stored.
-template <typename Record>
-void SetThenGet(CDeviceObject* device, tagPacketInfo* packet, Record& record, const char* failure,
-                void (*get)(CDeviceObject*, tagPacketInfo*)) {
-    if (TakeRecord(packet, &record, sizeof(record), failure)) get(device, packet);
-}
-
 // A reply without payload, or with the one byte 'F' and the EEPROM blocks carry.
 void SendShortReply(CDeviceObject* device, char reply, const uint8_t* payload, int size) {
     uint8_t head[kAPIPayloadOffset + 1] = {device->m_PacketInfo.RequestHeader, static_cast<uint8_t>(size + 2),
@@ -61,6 +56,59 @@ void SendText(CDeviceObject* device, char reply, const char* text) {
 bool BlockNumber(const tagPacketInfo* packet, uint8_t* block) {
     *block = packet->data[kAPIPayloadOffset];
     return *block < kEEPROMBlocks;
+}
+
+// The records a front end sets and reads whole: the set command, the get command, the reply
+// character, where the record lives and its size on the wire (its own size).
+struct tagRecordCommand {
+    char set;
+    char get;
+    char reply;
+    void* (*record)(CDeviceObject*);
+    size_t size;
+};
+
+template <auto member>
+tagRecordCommand RecordCommand(char set, char get, char reply) {
+    using Record = std::remove_reference_t<decltype(std::declval<CDeviceObject&>().*member)>;
+    return {set, get, reply, [](CDeviceObject* d) -> void* { return &(d->*member); }, sizeof(Record)};
+}
+
+const tagRecordCommand kRecordCommands[] = {
+    RecordCommand<&CDeviceObject::m_CalInfo>(apicmd::SetCalib, apicmd::GetCalib, apireply::Calib),
+    RecordCommand<&CDeviceObject::m_LinzInfo>(apicmd::SetLinz, apicmd::GetLinz, apireply::Linz),
+    RecordCommand<&CDeviceObject::m_EdgeInfo>(apicmd::SetEdge, apicmd::GetEdge, apireply::Edge),
+    RecordCommand<&CDeviceObject::m_RightClick>(apicmd::SetRightClick, apicmd::GetRightClick, apireply::RightClick),
+    RecordCommand<&CDeviceObject::m_HoldInfo>(apicmd::SetHold, apicmd::GetHold, apireply::Hold),
+    RecordCommand<&CDeviceObject::m_BranchValue>(apicmd::SetBranch, apicmd::GetBranch, apireply::Branch),
+    RecordCommand<&CDeviceObject::m_RectInfo>(apicmd::SetRect, apicmd::GetRect, apireply::Rect),
+    RecordCommand<&CDeviceObject::m_BeepInfo>(apicmd::SetBeep, apicmd::GetBeep, apireply::Beep),
+};
+
+// The row of a set or a get command; only the handlers of the table's commands ask.
+const tagRecordCommand& RowOf(char command) {
+    for (const tagRecordCommand& row : kRecordCommands) {
+        if (row.set == command || row.get == command) return row;
+    }
+    return kRecordCommands[0];
+}
+
+// The get handlers' reply: the stored record whole.
+void SendRecordOf(CDeviceObject* device, char command) {
+    const tagRecordCommand& row = RowOf(command);
+    SendRecord(device, row.reply, row.record(device), row.size);
+}
+
+// The set handlers' first step: the request's payload into the record, or the failure line.
+bool TakeRecordOf(CDeviceObject* device, const tagPacketInfo* packet, char command, const char* failure) {
+    const tagRecordCommand& row = RowOf(command);
+    return TakeRecord(packet, row.record(device), row.size, failure);
+}
+
+// A set request: the record taken, then the get handler's reply with what was stored.
+void SetThenGet(CDeviceObject* device, tagPacketInfo* packet, char command, const char* failure,
+                void (*get)(CDeviceObject*, tagPacketInfo*)) {
+    if (TakeRecordOf(device, packet, command, failure)) get(device, packet);
 }
 
 }  // namespace
@@ -115,8 +163,8 @@ void OnGetVersion(CDeviceObject* device, tagPacketInfo*) {
 
 void OnSetCalInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetCalInfo() is called.");
-    tagCalInfo& cal = device->m_CalInfo;
-    if (!TakeRecord(packet, &cal, sizeof(cal), "OnSetCalInfo(): Failed, due to incorrect size")) return;
+    if (!TakeRecordOf(device, packet, apicmd::SetCalib, "OnSetCalInfo(): Failed, due to incorrect size")) return;
+    const tagCalInfo& cal = device->m_CalInfo;
     DBGPRINT(LOG_APP, "LL = (%d,%d)", cal.LLX, cal.LLY);
     DBGPRINT(LOG_APP, "LR = (%d,%d)", cal.LRX, cal.LRY);
     DBGPRINT(LOG_APP, "UL = (%d,%d)", cal.ULX, cal.ULY);
@@ -126,25 +174,24 @@ void OnSetCalInfo(CDeviceObject* device, tagPacketInfo* packet) {
 
 void OnGetCalInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetCalInfo() is called.");
-    SendRecord(device, apireply::Calib, &device->m_CalInfo, sizeof(device->m_CalInfo));
+    SendRecordOf(device, apicmd::GetCalib);
 }
 
 void OnSetLinzInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetLinzInfo() is called.");
-    tagLinzInfo& linz = device->m_LinzInfo;
-    if (!TakeRecord(packet, &linz, sizeof(linz), "OnSetLinzInfo(): Failed, due to incorrect size")) return;
+    if (!TakeRecordOf(device, packet, apicmd::SetLinz, "OnSetLinzInfo(): Failed, due to incorrect size")) return;
     device->m_LinzEnable = 1;
     OnGetLinzInfo(device, packet);
 }
 
 void OnGetLinzInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetLinzInfo() is called.");
-    SendRecord(device, apireply::Linz, &device->m_LinzInfo, sizeof(device->m_LinzInfo));
+    SendRecordOf(device, apicmd::GetLinz);
 }
 
 void OnSetEdgeInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetEdgeInfo() is called.");
-    SetThenGet(device, packet, device->m_EdgeInfo, "OnSetEdgeInfo(): Failed, due to incorrect size", OnGetEdgeInfo);
+    SetThenGet(device, packet, apicmd::SetEdge, "OnSetEdgeInfo(): Failed, due to incorrect size", OnGetEdgeInfo);
 }
 
 void OnGetEdgeInfo(CDeviceObject* device, tagPacketInfo*) {
@@ -153,49 +200,49 @@ void OnGetEdgeInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "left = %d, right = %d", edge.EdgeLeft, edge.EdgeRight);
     DBGPRINT(LOG_APP, "top = %d, bottom = %d", edge.EdgeTop, edge.EdgeBottom);
     DBGPRINT(LOG_APP, "enabled = %d", edge.EdgeCompensate);
-    SendRecord(device, apireply::Edge, &edge, sizeof(edge));
+    SendRecordOf(device, apicmd::GetEdge);
 }
 
 void OnSetRClickInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetRClick() is called.");
-    SetThenGet(device, packet, device->m_RightClick, "OnSetRClickInfo(): Failed, due to incorrect size",
+    SetThenGet(device, packet, apicmd::SetRightClick, "OnSetRClickInfo(): Failed, due to incorrect size",
                OnGetRClickInfo);
 }
 
 void OnGetRClickInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetRClickInfo() is called.");
-    SendRecord(device, apireply::RightClick, &device->m_RightClick, sizeof(device->m_RightClick));
+    SendRecordOf(device, apicmd::GetRightClick);
 }
 
 void OnSetHoldInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetHoldInfo() is called.");
-    SetThenGet(device, packet, device->m_HoldInfo, "OnSetHoldInfo(): Failed, due to incorrect size", OnGetHoldInfo);
+    SetThenGet(device, packet, apicmd::SetHold, "OnSetHoldInfo(): Failed, due to incorrect size", OnGetHoldInfo);
 }
 
 void OnGetHoldInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetHoldInfo() is called.");
-    SendRecord(device, apireply::Hold, &device->m_HoldInfo, sizeof(device->m_HoldInfo));
+    SendRecordOf(device, apicmd::GetHold);
 }
 
 // The width of a long: a front end of the other word size is refused.
 void OnSetBranchInfo(CDeviceObject* device, tagPacketInfo* packet) {
-    SetThenGet(device, packet, device->m_BranchValue, "OnSetBranchInfo(): Failed, due to incorrect size",
+    SetThenGet(device, packet, apicmd::SetBranch, "OnSetBranchInfo(): Failed, due to incorrect size",
                OnGetBranchInfo);
 }
 
 void OnGetBranchInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetBranchInfo() is called.");
-    SendRecord(device, apireply::Branch, &device->m_BranchValue, sizeof(device->m_BranchValue));
+    SendRecordOf(device, apicmd::GetBranch);
 }
 
 void OnSetRectInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetRectInfo() is called.");
-    SetThenGet(device, packet, device->m_RectInfo, "OnSetRectInfo(): Failed, due to incorrect size", OnGetRectInfo);
+    SetThenGet(device, packet, apicmd::SetRect, "OnSetRectInfo(): Failed, due to incorrect size", OnGetRectInfo);
 }
 
 void OnGetRectInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetrectInfo() is called.");
-    SendRecord(device, apireply::Rect, &device->m_RectInfo, sizeof(device->m_RectInfo));
+    SendRecordOf(device, apicmd::GetRect);
 }
 
 // The controllers whose calibration the daemon applies itself take it from the image; for all
@@ -237,12 +284,12 @@ void OnGetScreenNo(CDeviceObject* device, tagPacketInfo*) {
 
 void OnSetBeepInfo(CDeviceObject* device, tagPacketInfo* packet) {
     DBGPRINT(LOG_APP, "OnSetBeepInfo() is called.");
-    SetThenGet(device, packet, device->m_BeepInfo, "OnSetBeepInfo(): Failed, due to incorrect size", OnGetBeepInfo);
+    SetThenGet(device, packet, apicmd::SetBeep, "OnSetBeepInfo(): Failed, due to incorrect size", OnGetBeepInfo);
 }
 
 void OnGetBeepInfo(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetbeepInfo() is called.");
-    SendRecord(device, apireply::Beep, &device->m_BeepInfo, sizeof(device->m_BeepInfo));
+    SendRecordOf(device, apicmd::GetBeep);
 }
 
 void OnGetFWVersion(CDeviceObject* device, tagPacketInfo*) {

@@ -33,7 +33,7 @@ void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size
 }  // namespace
 
 CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start)
-    : m_pParam(param), m_Start(start), m_pEventSink(&UinputEventSink()) {
+    : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
     CopyText(m_DevicePath, sizeof(m_DevicePath), path);
     CopyText(m_DeviceInfo.DevicePath, sizeof(m_DeviceInfo.DevicePath), kFreeDevicePath);
     CopyText(Physical_Address, sizeof(Physical_Address), kFreeDevicePath);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <mutex>
 
 #include "DaemonParam.h"
@@ -28,10 +29,10 @@
 #include "SlotWriter.h"
 #include "storage.h"
 #include "TouchRecords.h"
+#include "deviceLinux.h"
 #include "deviceShm.h"
 #include "rotation.h"
 
-class CEventSink;
 class CReceiveSink;
 struct hidraw_report_descriptor;
 
@@ -343,9 +344,11 @@ private:
     void SendClickAt(int x, int y);
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);
-    void ConfigureSingleDevice(int fd);
-    void ConfigureMultiDevice(int fd);
-    void SetAxis(int fd, int code, int32_t max);
+    bool ConfigureCommonAxes(int fd);
+    bool ConfigureSingleDevice(int fd);
+    bool ConfigureMultiDevice(int fd);
+    bool SetAxis(int fd, int code, int32_t max);
+    bool SetKeys(int fd, std::initializer_list<int> keys);
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bThreadEnded{false};
@@ -354,6 +357,7 @@ private:
         termios Settings;
         bool bSaved;
     } m_SavedPort = {};  // the serial port's settings before SetTTYBaud set them
+    CUinputSink m_UinputSink;  // this controller's own, so that its short writes are its own
     CEventSink* m_pEventSink;
     tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)
 };

@@ -18,15 +18,6 @@
 
 namespace {
 
-class CUinputSink : public CEventSink {
-public:
-    void Emit(int handle, const input_event* events, size_t count) override {
-        ssize_t written = write(handle, events, count * sizeof(input_event));
-        (void)written;  // the kernel drops what it cannot take; nothing to do about it here
-    }
-    void Pause(long millis) override { BusyWait(0, millis); }
-};
-
 // Device threads of several controllers may switch the shared path to the fallback at once.
 std::mutex g_UinputPathMutex;
 
@@ -40,12 +31,26 @@ int32_t NudgeStep(int32_t v, int32_t max) { return v < max ? v + 1 : v - 1; }
 
 bool OldMouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
 
+// A failed UI_SET_* call leaves a device that would not report what its events say.
+bool SetBit(int fd, unsigned long request, const char* requestName, int bit) {
+    if (ioctl(fd, request, bit) == 0) return true;
+    ERRPRINT(LOG_INIT, "Unable to set %s %d on the uinput device", requestName, bit);
+    return false;
+}
+
 }  // namespace
 
-CEventSink& UinputEventSink() {
-    static CUinputSink sink;
-    return sink;
+// The kernel drops what it cannot take; the count shows it, the log says it once.
+void CUinputSink::Emit(int handle, const input_event* events, size_t count) {
+    const size_t size = count * sizeof(input_event);
+    const ssize_t written = write(handle, events, size);
+    if (written == static_cast<ssize_t>(size)) return;
+    if (m_ShortWrites++ == 0) {
+        ERRPRINT(LOG_DATA, "Short write to the uinput device: %zd of %zu bytes", written, size);
+    }
 }
+
+void CUinputSink::Pause(long millis) { BusyWait(0, millis); }
 
 int CDeviceObject::OpenUinput() {
     std::lock_guard<std::mutex> lock(g_UinputPathMutex);
@@ -62,44 +67,39 @@ int CDeviceObject::OpenUinput() {
     return fd;
 }
 
-void CDeviceObject::SetAxis(int fd, int code, int32_t max) {
-    ioctl(fd, UI_SET_ABSBIT, code);
+bool CDeviceObject::SetAxis(int fd, int code, int32_t max) {
+    if (!SetBit(fd, UI_SET_ABSBIT, "UI_SET_ABSBIT", code)) return false;
     m_UinputDev.absmin[code] = 0;
     m_UinputDev.absmax[code] = max;
+    return true;
 }
 
-void CDeviceObject::ConfigureSingleDevice(int fd) {
-    ioctl(fd, UI_SET_EVBIT, EV_ABS);
-    ioctl(fd, UI_SET_EVBIT, EV_KEY);
-    const int32_t maxX = AxisMax(m_pParam->ResolX);
-    const int32_t maxY = AxisMax(m_pParam->ResolY);
-    SetAxis(fd, ABS_X, maxX);
-    SetAxis(fd, ABS_Y, maxY);
-    ioctl(fd, UI_SET_KEYBIT, BTN_LEFT);
-    ioctl(fd, UI_SET_KEYBIT, BTN_RIGHT);
-    if (ReportMode == kReportTouch) {
-        SetAxis(fd, ABS_PRESSURE, 1);
-        return;
+bool CDeviceObject::SetKeys(int fd, std::initializer_list<int> keys) {
+    for (int key : keys) {
+        if (!SetBit(fd, UI_SET_KEYBIT, "UI_SET_KEYBIT", key)) return false;
     }
-    SetAxis(fd, ABS_RX, maxX);
-    SetAxis(fd, ABS_RY, maxY);
-    ioctl(fd, UI_SET_KEYBIT, BTN_EXTRA);
+    return true;
 }
 
-void CDeviceObject::ConfigureMultiDevice(int fd) {
-    ioctl(fd, UI_SET_EVBIT, EV_ABS);
-    ioctl(fd, UI_SET_EVBIT, EV_KEY);
-    const int32_t maxX = AxisMax(m_pParam->ResolX);
-    const int32_t maxY = AxisMax(m_pParam->ResolY);
-    SetAxis(fd, ABS_X, maxX);
-    SetAxis(fd, ABS_Y, maxY);
-    SetAxis(fd, ABS_PRESSURE, 1);
-    SetAxis(fd, ABS_MT_POSITION_X, maxX);
-    SetAxis(fd, ABS_MT_POSITION_Y, maxY);
-    SetAxis(fd, ABS_MT_TRACKING_ID, kMaxContacts);
-    SetAxis(fd, ABS_MT_SLOT, kMaxContacts);
-    SetAxis(fd, ABS_MT_PRESSURE, 1);
-    ioctl(fd, UI_SET_KEYBIT, BTN_TOUCH);
+// What both virtual devices have: absolute axes and keys, X and Y over the output range.
+bool CDeviceObject::ConfigureCommonAxes(int fd) {
+    return SetBit(fd, UI_SET_EVBIT, "UI_SET_EVBIT", EV_ABS) && SetBit(fd, UI_SET_EVBIT, "UI_SET_EVBIT", EV_KEY) &&
+           SetAxis(fd, ABS_X, AxisMax(m_pParam->ResolX)) && SetAxis(fd, ABS_Y, AxisMax(m_pParam->ResolY));
+}
+
+bool CDeviceObject::ConfigureSingleDevice(int fd) {
+    if (!ConfigureCommonAxes(fd) || !SetKeys(fd, {BTN_LEFT, BTN_RIGHT})) return false;
+    if (ReportMode == kReportTouch) return SetAxis(fd, ABS_PRESSURE, 1);
+    return SetAxis(fd, ABS_RX, AxisMax(m_pParam->ResolX)) && SetAxis(fd, ABS_RY, AxisMax(m_pParam->ResolY)) &&
+           SetKeys(fd, {BTN_EXTRA});
+}
+
+bool CDeviceObject::ConfigureMultiDevice(int fd) {
+    return ConfigureCommonAxes(fd) && SetAxis(fd, ABS_PRESSURE, 1) &&
+           SetAxis(fd, ABS_MT_POSITION_X, AxisMax(m_pParam->ResolX)) &&
+           SetAxis(fd, ABS_MT_POSITION_Y, AxisMax(m_pParam->ResolY)) &&
+           SetAxis(fd, ABS_MT_TRACKING_ID, kMaxContacts) && SetAxis(fd, ABS_MT_SLOT, kMaxContacts) &&
+           SetAxis(fd, ABS_MT_PRESSURE, 1) && SetKeys(fd, {BTN_TOUCH});
 }
 
 int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind) {
@@ -112,10 +112,10 @@ int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind
     m_UinputDev.id.vendor = TOVINIX_VENDOR_ID;
     m_UinputDev.id.product = product;
     m_UinputDev.id.version = kVirtualVersion;
-    if (product == kMultiProduct) {
-        ConfigureMultiDevice(fd);
-    } else {
-        ConfigureSingleDevice(fd);
+    const bool configured = product == kMultiProduct ? ConfigureMultiDevice(fd) : ConfigureSingleDevice(fd);
+    if (!configured) {
+        DBGPRINT(LOG_MAIN, "Unable to create UINPUT device.");
+        return -1;
     }
     const uinput_user_dev description = m_UinputDev;
     if (write(fd, &description, sizeof(description)) != static_cast<ssize_t>(sizeof(description)) ||

@@ -17,8 +17,17 @@ public:
     virtual void Pause(long millis) = 0;
 };
 
-// The daemon's sink: one write() per report to the uinput handle, pauses by BusyWait.
-CEventSink& UinputEventSink();
+// The daemon's sink: one write() per report to the uinput handle, pauses by BusyWait. One per
+// controller: a write the kernel takes only in part is counted and logged once.
+class CUinputSink : public CEventSink {
+public:
+    void Emit(int handle, const input_event* events, size_t count) override;
+    void Pause(long millis) override;
+    unsigned ShortWrites() const { return m_ShortWrites; }
+
+private:
+    unsigned m_ShortWrites = 0;
+};
 
 constexpr char kSingleDeviceName[] = "VexiloTouch Virtual Device for Single";
 constexpr char kMultiDeviceName[] = "VexiloTouch Virtual Device for Multi";

@@ -2,13 +2,16 @@
 // write() to a virtual device ("S" single-touch, "M" multi-touch) and one per pause.
 #include <gtest/gtest.h>
 #include <linux/input.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "DaemonParam.h"
 #include "DaemonTestKit.h"
+#include "TempLog.h"
 #include "device.h"
 #include "deviceLinux.h"
 
@@ -165,5 +168,62 @@ INSTANTIATE_TEST_SUITE_P(
         WriterCase{"ResolutionOfZeroCountsAsNone", kReportMouse, {Touch(0, 2047, 100)},
                    {"S: X=2047 Y=100 LEFT=1 SYN"}, 0}),
     [](const ::testing::TestParamInfo<WriterCase>& info) { return std::string(info.param.name); });
+
+// The virtual devices' creation on a node that takes no uinput request (a plain file): the first
+// UI_SET_* fails, creation ends there with a log line and nothing is written to the node.
+class CreationTest : public TempLogTest, public ::testing::WithParamInterface<bool> {
+protected:
+    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
+};
+
+TEST_P(CreationTest, AFailedSetBitEndsTheCreation) {
+    const bool multi = GetParam();
+    tagDaemonParam param{};
+    const std::string node = Path("uinput");
+    WriteFile(node, "");
+    std::snprintf(param.UinputPath, sizeof param.UinputPath, "%s", node.c_str());
+    CDeviceObject device("/nonexistent/tovinix-creation-test", &param, tagDeviceStart{1, 0, 0});
+    device.StopReadThread();
+    device.InitDeviceParam();
+    device.InitDefaults();
+    device.ReportMode = kReportTouch;
+    EXPECT_EQ(multi ? device.DevSetMUinput() : device.DevSetSUinput(), -1);
+    device.CloseUInput();
+    EXPECT_EQ(ReadFile(node), "");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Unable to set UI_SET_EVBIT 3 on the uinput device"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unable to create UINPUT device."), std::string::npos) << log;
+    EXPECT_EQ(log.find("uinput Device was created successfully"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDevices, CreationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Multi" : "Single"; });
+
+// Writes the kernel takes only in part are counted, each one, and logged once per sink.
+class ShortWriteTest : public TempLogTest {};
+
+TEST_F(ShortWriteTest, CountedEachTimeLoggedOnce) {
+    const input_event events[2] = {};
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const int readOnly = open(LogPath, O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(readOnly, 0);
+    CUinputSink sink;
+    sink.Emit(pipeFds[1], events, 2);
+    EXPECT_EQ(sink.ShortWrites(), 0u);
+    sink.Emit(readOnly, events, 2);
+    sink.Emit(readOnly, events, 1);
+    EXPECT_EQ(sink.ShortWrites(), 2u);
+    CUinputSink other;
+    other.Emit(readOnly, events, 1);
+    EXPECT_EQ(other.ShortWrites(), 1u);
+    for (int fd : {pipeFds[0], pipeFds[1], readOnly}) close(fd);
+    const std::string log = Log();
+    const std::string line = "Short write to the uinput device: -1 of ";
+    size_t count = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << log;  // one line for each of the two sinks
+    EXPECT_NE(log.find(line + std::to_string(2 * sizeof(input_event)) + " bytes"), std::string::npos) << log;
+}
 
 }  // namespace
