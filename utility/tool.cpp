@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,6 +27,23 @@ bool Succeeded(const CalMap* screen) { return screen->m_bQuit && screen->m_bComp
 void Inform(const QString& title, const QString& text) {
     QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
 }
+
+// Holds the dialog's port use while a screen or a box runs its own event loop: a controller
+// found gone meanwhile is removed only after it ends. A tab shown on its own has no dialog.
+class PortUse {
+public:
+    explicit PortUse(QWidget* tab) : m_pDialog(qobject_cast<CTouch*>(tab->window())) {
+        if (m_pDialog) m_pDialog->BeginPortUse();
+    }
+    ~PortUse() {
+        if (m_pDialog) m_pDialog->EndPortUse();
+    }
+    PortUse(const PortUse&) = delete;
+    PortUse& operator=(const PortUse&) = delete;
+
+private:
+    QPointer<CTouch> m_pDialog;
+};
 
 }  // namespace
 
@@ -109,6 +127,7 @@ void CToolTab::do4pcal() {
         FRONTERR(DBG_UTILITY, "<CToolTab>(E) Failed to run do4pcal due to NULL pointer of CPort.");
         return;
     }
+    const PortUse use(this);
     m_pCal = new CCal4P(m_pPort, nullptr);
     m_pCal->Run();
     const bool ok = Succeeded(m_pCal);
@@ -122,6 +141,7 @@ void CToolTab::doLinz() {
         FRONTERR(DBG_UTILITY, "<CToolTab>(E) Failed to run doLinz due to NULL pointer of CPort.");
         return;
     }
+    const PortUse use(this);
     QMessageBox box(QMessageBox::Information, tr("Linearization"), tr("Please select the calibration which you want."),
                     QMessageBox::NoButton);
     QPushButton* nine = box.addButton(tr("9 Points"), QMessageBox::ActionRole);
@@ -145,11 +165,12 @@ void CToolTab::doLinz() {
     }
     m_pCal->Run();
     const bool ok = Succeeded(m_pCal);
-    Inform(tr("Linearization"), ok ? "Linearization is ok." : "Linearization is termated.");
-    m_pLinear->UpdateCurve();
-    m_pLinear->update();
     delete m_pCal;
     m_pCal = nullptr;
+    Inform(tr("Linearization"), ok ? "Linearization is ok." : "Linearization is termated.");
+    if (!m_pPort) return;
+    m_pLinear->UpdateCurve();
+    m_pLinear->update();
 }
 
 void CToolTab::doDraw() {
@@ -157,6 +178,7 @@ void CToolTab::doDraw() {
         FRONTERR(DBG_UTILITY, "<CToolTab>(E) Failed to run doDraw due to NULL pointer of CPort.");
         return;
     }
+    const PortUse use(this);
     m_pCal = new CDrawTest(m_pPort, nullptr);
     m_pCal->Run();
     delete m_pCal;

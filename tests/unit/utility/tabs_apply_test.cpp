@@ -1,8 +1,13 @@
 // Apply through the dialog with its device tabs: the order of the saves, one box for any
 // failure, the settings file only when every tab saved, and a refused rectangle sends nothing.
+#include <QApplication>
+#include <QEvent>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <functional>
 
 #include "UtilityFixture.h"
 #include "ctouch.h"
@@ -140,6 +145,58 @@ TEST_F(UtilityTest, ControllerLeavingDuringAClearingGoesAfterIt) {
     EXPECT_EQ(dialog->m_pPortHead, nullptr);
     EXPECT_EQ(dialog->m_pToolTab->m_pPort, nullptr);
     EXPECT_EQ(dialog->m_pToolTab->clearParam(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls back as each message box is shown and as it is hidden, inside its own event loop.
+class BoxEvents : public QObject {
+public:
+    explicit BoxEvents(std::function<void(QMessageBox*, QEvent::Type)> seen) : m_seen(std::move(seen)) {
+        qApp->installEventFilter(this);
+    }
+    ~BoxEvents() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        QMessageBox* box = qobject_cast<QMessageBox*>(object);
+        if (box && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) m_seen(box, event->type());
+        return false;
+    }
+
+private:
+    std::function<void(QMessageBox*, QEvent::Type)> m_seen;
+};
+
+// A controller that leaves while the 4-point result box is open keeps its port until the box
+// has closed: the leave is taken over only after the box, and nothing uses the freed port.
+TEST_F(UtilityTest, ControllerLeavingDuringTheCalibrationBoxGoesAfterIt) {
+    qputenv("DISPLAY", "");  // the 4-point screen ends at once as terminated
+    StartDouble({"0 /dev/hidraw0"}, {"--image", "default"});
+    auto dialog = MakeDialog();
+    bool removed = false;
+    bool portKept = false;
+    BoxEvents events([&](QMessageBox* box, QEvent::Type type) {
+        if (box->windowTitle() != "4Pts Calibration") return;
+        if (type == QEvent::Show && !removed) {
+            removed = Send("remove 0");
+            dialog->PnPPass();  // the leave is recorded now; its take-over is queued for the box's loop
+        } else if (type == QEvent::Hide && removed) {
+            portKept = dialog->m_pPortHead != nullptr && dialog->m_pToolTab->m_pPort != nullptr &&
+                       Rows(dialog.get()).size() == 1;
+        }
+    });
+    m_boxes.Clear();
+    dialog->m_pToolTab->m_p4PtsButton->click();
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(portKept);
+    ASSERT_EQ(m_boxes.Seen().size(), 1u);
+    EXPECT_EQ(m_boxes.Seen()[0].text, "4Pts Calibration is termated.");
+    ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.get()).isEmpty(); }));
+    EXPECT_EQ(dialog->m_pPortHead, nullptr);
+    EXPECT_EQ(dialog->m_pToolTab->m_pPort, nullptr);
 }
 
 }  // namespace
