@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ControllerFamily.h"
 #include "FrontDebug.h"
 #include "ManagerTable.h"
 #include "ctouch.h"
@@ -22,39 +23,6 @@ void CopyText(char* to, const char* from) {
     std::memcpy(to, from, length);
     to[length] = '\0';
 }
-
-bool Has(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
-
-bool HasBoth(const char* type, const char* model, const char* part) { return Has(type, part) && Has(model, part); }
-
-struct tagFamilyRule {
-    int code;
-    const char* name;
-    bool (*matches)(const char* type, const char* model);
-};
-
-// Tried in order; the first match wins (10 before 9).
-const tagFamilyRule kFamilyRules[] = {
-    {2, "KELVAN", [](const char* t, const char* m) { return Has(t, "KEL") && Has(m, "K4173"); }},
-    {3, "MORVISK", [](const char* t, const char* m) { return Has(t, "W") && Has(m, "NDV6130"); }},
-    {4, "TQLLENO",
-     [](const char* t, const char* m) {
-         return (Has(t, "TQL") && Has(m, "TQLLENO")) || (Has(t, "R") && Has(m, "TKR-3650R"));
-     }},
-    {5, "WSQKL5140", [](const char* t, const char* m) { return HasBoth(t, m, "WSQKL5140"); }},
-    {6, "WSQ3650", [](const char* t, const char* m) { return HasBoth(t, m, "WSQ3650"); }},
-    {7, "DUNMA", [](const char* t, const char* m) { return HasBoth(t, m, "Dunma"); }},
-    {8, "QOR", [](const char* t, const char* m) { return HasBoth(t, m, "QOR"); }},
-    {10, "GLM5910 K338NQ",
-     [](const char* t, const char* m) { return Has(t, "NWP") && (Has(m, "NWP590D") || Has(m, "NWP590F")); }},
-    {9, "GLM5910", [](const char* t, const char* m) { return HasBoth(t, m, "NWP"); }},
-    {11, "PCAP3150", [](const char* t, const char* m) { return Has(t, "PCAP3150") && Has(m, "PCAP"); }},
-    {12, "PCAP3650",
-     [](const char* t, const char* m) {
-         return strcasecmp(t, "SEDRA3650") == 0 && (strncasecmp(m, "SEDRA", 5) == 0 || Has(m, "PCAP"));
-     }},
-    {13, "PCAP3850", [](const char* t, const char* m) { return Has(t, "PCAP3850") && Has(m, "P3850"); }},
-};
 
 }  // namespace
 
@@ -183,18 +151,10 @@ void CTouch::CheckDeviceType(CPort* port, char* type, char* model) {
     FRONTLOG(DBG_DEV, "<CTouch> CheckDeviceType");
     type[kDeviceTextSize - 1] = '\0';
     model[kDeviceTextSize - 1] = '\0';
-    for (const tagFamilyRule& rule : kFamilyRules) {
-        if (!rule.matches(type, model)) continue;
-        port->m_FamilyCode = static_cast<uint8_t>(rule.code);
-        FRONTLOG(DBG_DEV, "<CTouch> Type: %s", rule.name);
-        if (rule.code == 2) {
-            std::memset(model, 0, 8);
-            std::memcpy(model, "KELVAN", 7);
-        }
-        return;
-    }
-    port->m_FamilyCode = 0;
-    FRONTLOG(DBG_DEV, "<CTouch> Type: UNKNOWN");
+    const tagControllerFamily family = FindFamily(type, model);
+    port->m_FamilyCode = family.code;
+    FRONTLOG(DBG_DEV, "<CTouch> Type: %s", family.name);
+    if (family.code == kFamilyKelvan) RewriteKelvanModel(model, kDeviceTextSize);
 }
 
 tagNewPort CTouch::BuildPort(const DeviceInfoInShareMem& entry) {
