@@ -37,26 +37,24 @@ expect_image "$image"
     done
 } | ring ceeprom
 
-# touch_out X Y: the next touch at raw X, Y; TOUCH_XY is where the multi-touch device reports
-# it ("X Y"). The previous touch is lifted once this reader is ready; its lift-off may bring the
-# move nudge of that touch first, so the position is read from the frame that follows the
-# lift-off's tracking id -1 (or from the first frame when nothing was down).
+# touch_out X Y: a touch at raw X, Y, lifted once the multi-touch device has reported it;
+# TOUCH_XY is where it reported it ("X Y"). The position is read from the frame that starts the
+# touch's tracking id, so a late move nudge or lift-off of the touch before cannot stand in for it.
 touch_out() {
-    local out=$R/touch$((++TOUCHES)).out after=0 limit=$((SECONDS + 30))
+    local out=$R/touch$((++TOUCHES)).out limit=$((SECONDS + 30))
     read_events "$MULTI" 1000000 "$out"
-    [ -n "${LIFT:-}" ] && { after=1; touch 0 0 $LIFT; }
     touch 0 1 "$1" "$2"
-    LIFT="$1 $2"
-    local frame='$2 == "ABS_MT_TRACKING_ID" { if ($3 == "-1") lifted = 1; else if (lifted >= want) on = 1 }
+    local frame='$2 == "ABS_MT_TRACKING_ID" && $3 != "-1" { on = 1 }
         on && $2 == "ABS_MT_POSITION_X" { x = $3 } on && $2 == "ABS_MT_POSITION_Y" { y = $3 }
         on && $1 == "SYN_REPORT" { print x, y; found = 1; exit } END { exit !found }'
-    until awk -v want=$after "$frame" "$out" >/dev/null; do
+    until awk "$frame" "$out" >/dev/null; do
         [ $SECONDS -lt $limit ] || fail "no touch at $1 $2 on the virtual device: $(cat "$out")"
         sleep 0.05
     done
+    touch 0 0 "$1" "$2"
     kill "$READER_PID" 2>/dev/null
     wait "$READER_PID" 2>/dev/null
-    TOUCH_XY=$(awk -v want=$after "$frame" "$out")
+    TOUCH_XY=$(awk "$frame" "$out")
 }
 TOUCHES=0
 touch_out "${CENTRE[@]}"
@@ -69,6 +67,5 @@ for i in 0 2 4 6; do
         fail "raw ${RAW[$i]},${RAW[$((i + 1))]} came out at $x,$y, not at ${SCREEN[$i]},${SCREEN[$((i + 1))]}"
     touch_out "${CENTRE[@]}"
 done
-touch 0 0 $LIFT
 kill -0 "$DAEMON_PID" 2>/dev/null || fail "the daemon ended"
 echo "PASS screens 4-point end to end"

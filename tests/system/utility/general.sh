@@ -20,7 +20,9 @@ start_daemon
 wait_log "Entering DevRxLoop" 3 90
 
 OUT=$R/utility.out
-"$B/tests/system/utility/utility_e2e" 3 2 >"$OUT" 2>"$R/utility.err" &
+# A sanitizer build: the Qt platform plugin keeps its screen until the process ends.
+LSAN_OPTIONS=suppressions=$TOVINIX_SRC/tests/unit/utility/lsan.supp \
+    "$B/tests/system/utility/utility_e2e" 3 2 >"$OUT" 2>"$R/utility.err" &
 UTILITY=$!
 wait_line "$OUT" '^(rows 3|timeout)' 90 >/dev/null || fail "the utility did not list three controllers"
 rows=$(awk '/^rows 3/ { on = 1; next } on && /^row / { print } /^rows 2/ { exit }' "$OUT" | sort)
