@@ -3,8 +3,11 @@
 // sink. Every value written on an axis must lie in the range the virtual device declared for
 // it; a release's tracking id of -1 is the one value outside.
 #include <linux/input.h>
+#include <linux/uinput.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cstdarg>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,19 @@
 #include "device.h"
 #include "deviceLinux.h"
 #include "devicePort.h"
+
+// The devices are described on /dev/null, which refuses every uinput request; the daemon
+// gives up at the first refused one. This program is linked with ioctl wrapped: the uinput
+// requests succeed, so the description the daemon builds is the one it would declare.
+extern "C" int __real_ioctl(int fd, unsigned long request, ...);
+extern "C" int __wrap_ioctl(int fd, unsigned long request, ...) {
+    va_list args;
+    va_start(args, request);
+    void* argument = va_arg(args, void*);
+    va_end(args);
+    if (_IOC_TYPE(request) == UINPUT_IOCTL_BASE) return 0;
+    return __real_ioctl(fd, request, argument);
+}
 
 namespace {
 
@@ -76,8 +92,8 @@ struct Reader {
     }
 };
 
-// The declared ranges of the devices the daemon would create with these settings: made on
-// /dev/null, which takes the description and refuses only the creation itself.
+// The declared ranges of the devices the daemon would create with these settings: described
+// on /dev/null with the uinput requests answered by the wrapper above.
 void Declare(CDeviceObject& device, RangeSink& sink) {
     auto copy = [&device](tagRanges& ranges) {
         std::memcpy(ranges.Min, device.m_UinputDev.absmin, sizeof ranges.Min);
