@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
-#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,10 +15,10 @@
 #include <vector>
 
 #include "DoubleProcess.h"
+#include "UtilityApp.h"
 #include "ctouch.h"
 #include "frame.h"
 
-#include <X11/Xlib.h>  // last: its macros clash with the names above
 
 namespace {
 
@@ -53,12 +52,7 @@ int main(int argc, char** argv) {
     }
     const double doubleMs = sinceStart.nsecsElapsed() / 1e6;
     sinceStart.restart();
-    XInitThreads();
-    RegisterUtilityResources();
-    QApplication app(argc, argv);
-    QTranslator translator;
-    translator.load(":/lang/lang_en_US");
-    app.installTranslator(&translator);
+    CUtilityApp app(argc, argv);
 
     std::vector<double> visible;
     for (int run = 0; run < kRuns; ++run) {

@@ -5,24 +5,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "UtilityApp.h"
 #include "ctouch.h"
 #include "frame.h"
 
-#include <X11/Xlib.h>  // last: its macros clash with the names above
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    XInitThreads();
-    RegisterUtilityResources();
-    QApplication app(argc, argv);
-    QTranslator translator;
-    translator.load(":/lang/lang_en_US");
-    app.installTranslator(&translator);
+    CUtilityApp app(argc, argv);
     CTouch dialog;
     if (dialog.ExitStatus() >= 0) return dialog.ExitStatus();
     dialog.show();

@@ -71,4 +71,4 @@ endif()
 get_property(tabs_tests DIRECTORY PROPERTY TESTS)
 list(FILTER tabs_tests INCLUDE REGEX "^utility_(tabs|tool_screen)")
 set_tests_properties(${tabs_tests} PROPERTIES ENVIRONMENT
-                     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_tsan.supp")
+                     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp;TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_tsan.supp")
