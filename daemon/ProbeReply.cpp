@@ -52,8 +52,7 @@ void JudgeProbeFrame(tagProbeParsing& state, const tagTK_Encription& record) {
                 DBGPRINT(LOG_SCAN, "Compare correct.");
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

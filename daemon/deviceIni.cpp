@@ -170,8 +170,7 @@ void CDeviceObject::IniDevParamPhys(FILE* file) {
     if (scan.Last >= 0) m_IniBlock.LastBlockNo = static_cast<int8_t>(scan.Last);
     if (scan.Match == AddressMatch::kMatch) {
         m_DeviceFigure = static_cast<int8_t>(scan.Number);
-        DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address,
-                 m_DeviceFigure);
+        DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address, m_DeviceFigure);
         fclose(file);
         return;
     }

@@ -62,9 +62,7 @@ bool Identified(int outcome) { return outcome == kIapFirmware || outcome == kIap
 
 }  // namespace
 
-char GenerateChallengeCode(tagTK_Encription* record) {
-    return MakeChallenge(record, CDeviceObject::GetTimeInMillis());
-}
+char GenerateChallengeCode(tagTK_Encription* record) { return MakeChallenge(record, CDeviceObject::GetTimeInMillis()); }
 
 void DispatchCmd() { JudgeProbeFrame(m_Parsing, m_Encroption); }
 

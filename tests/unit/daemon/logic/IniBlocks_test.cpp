@@ -15,8 +15,8 @@ const std::string kHead = "[TovinixL.ini]\nDeviceNums\t\t2\n[String]\nSerialPath
 const std::string kEnd = "\n[EndOfFile]";
 
 std::string Block(int number, const std::string& address, const std::string& lines) {
-    return "\n[Device_No." + std::to_string(number) + "]\nPhysical_Address" + (address.empty() ? "" : "\t\t" + address) +
-           "\n" + lines + "[EndOfDevice]\n";
+    return "\n[Device_No." + std::to_string(number) + "]\nPhysical_Address" +
+           (address.empty() ? "" : "\t\t" + address) + "\n" + lines + "[EndOfDevice]\n";
 }
 
 long Before(const std::string& text, const std::string& word) { return static_cast<long>(text.find(word)) - 1; }
@@ -29,11 +29,11 @@ struct NumberCase {
 
 TEST(IniBlockWords, NumberOfABlockWord) {
     const NumberCase cases[] = {
-        {"[Device_No.0]", 0},    {"[Device_No.9]", 9},     {"[Device_No.12]", 12},
-        {"[Device_No.127]", 127}, {"[Device_No.128]", -1},  {"[Device_No.99999999999]", -1},
-        {"[Device_No.]", -1},    {"[Device_No.x1]", -1},   {"[Device_No.-1]", -1},
-        {"[Device_No.5", -1},    {"[Device_No.5]]", -1},   {"[Device_No.5]x", -1},
-        {"[Device_No.+5]", -1},  {"[Device]", -1},         {"Device_No.5]", -1},
+        {"[Device_No.0]", 0},     {"[Device_No.9]", 9},    {"[Device_No.12]", 12},
+        {"[Device_No.127]", 127}, {"[Device_No.128]", -1}, {"[Device_No.99999999999]", -1},
+        {"[Device_No.]", -1},     {"[Device_No.x1]", -1},  {"[Device_No.-1]", -1},
+        {"[Device_No.5", -1},     {"[Device_No.5]]", -1},  {"[Device_No.5]x", -1},
+        {"[Device_No.+5]", -1},   {"[Device]", -1},        {"Device_No.5]", -1},
         {"[EndOfFile]", -1},
     };
     for (const NumberCase& c : cases) EXPECT_EQ(BlockNumber(c.word), c.number) << c.word;
@@ -91,8 +91,9 @@ TEST_P(IniBlockScan, FindsTheBlockItsPlacesAndKeys) {
     const ScanCase& c = GetParam();
     File file = FileOf(c.text);
     std::vector<std::string> keys;
-    const tagBlockScan scan =
-        ScanBlock(file.get(), c.number, [&](const char* key, int32_t value) { keys.push_back(key + ("=" + std::to_string(value))); });
+    const tagBlockScan scan = ScanBlock(file.get(), c.number, [&](const char* key, int32_t value) {
+        keys.push_back(key + ("=" + std::to_string(value)));
+    });
     EXPECT_EQ(scan.Found, c.found);
     if (c.found) {
         EXPECT_EQ(scan.Start, c.start);
@@ -113,23 +114,64 @@ TEST_P(IniBlockScan, FindsTheBlockItsPlacesAndKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniBlockScan,
     ::testing::Values(
-        ScanCase{"SecondBlockUpToTheEndWord", TwoBlocks(), 1, true, Before(TwoBlocks(), "[Device_No.1]"),
-                 Before(TwoBlocks(), "[EndOfFile]"), 0, {"SupportPoints=7", "HoldRange=3"}},
-        ScanCase{"FirstBlockUpToTheNext", TwoBlocks(), 0, true, Before(TwoBlocks(), "[Device_No.0]"),
-                 Before(TwoBlocks(), "[Device_No.1]"), 0, {"SupportPoints=5"}},
-        ScanCase{"NumbersKeptAndWordsSkipped", Keys(), 0, true, Before(Keys(), "[Device_No.0]"),
-                 Before(Keys(), "[EndOfFile]"), 0, {"SupportPoints=10", "Orientation=-1", "HoldRange=7"}},
-        ScanCase{"BlockWordAtTheEndOfTheFile", BlockWordLast(), 1, true, Before(BlockWordLast(), "[Device_No.1]"),
-                 Size(BlockWordLast()), 0, {}},
-        ScanCase{"EndOfDeviceAtTheEndOfTheFile", EndOfDeviceLast(), 0, true,
-                 Before(EndOfDeviceLast(), "[Device_No.0]"), Size(EndOfDeviceLast()), 0, {"SupportPoints=3"}},
-        ScanCase{"WithoutEndOfDeviceEndsBeforeTheNextBlock", WithoutEndOfDevice(), 0, true,
-                 Before(WithoutEndOfDevice(), "[Device_No.0]"), Before(WithoutEndOfDevice(), "[Device_No.1]"), 0,
-                 {"SupportPoints=3"}},
-        ScanCase{"FirstOfTwoWithOneNumber", Twice(), 1, true, Before(Twice(), "[Device_No.1]"),
-                 Before(Twice(), "[Device_No.1]\nPhysical_Address\t\tB"), 0, {"SupportPoints=3"}},
-        ScanCase{"MissingBlockGoesBeforeTheEndWord", TwoBlocks(), 2, false, 0, 0, Before(TwoBlocks(), "[EndOfFile]"),
+        ScanCase{"SecondBlockUpToTheEndWord",
+                 TwoBlocks(),
+                 1,
+                 true,
+                 Before(TwoBlocks(), "[Device_No.1]"),
+                 Before(TwoBlocks(), "[EndOfFile]"),
+                 0,
+                 {"SupportPoints=7", "HoldRange=3"}},
+        ScanCase{"FirstBlockUpToTheNext",
+                 TwoBlocks(),
+                 0,
+                 true,
+                 Before(TwoBlocks(), "[Device_No.0]"),
+                 Before(TwoBlocks(), "[Device_No.1]"),
+                 0,
+                 {"SupportPoints=5"}},
+        ScanCase{"NumbersKeptAndWordsSkipped",
+                 Keys(),
+                 0,
+                 true,
+                 Before(Keys(), "[Device_No.0]"),
+                 Before(Keys(), "[EndOfFile]"),
+                 0,
+                 {"SupportPoints=10", "Orientation=-1", "HoldRange=7"}},
+        ScanCase{"BlockWordAtTheEndOfTheFile",
+                 BlockWordLast(),
+                 1,
+                 true,
+                 Before(BlockWordLast(), "[Device_No.1]"),
+                 Size(BlockWordLast()),
+                 0,
                  {}},
+        ScanCase{"EndOfDeviceAtTheEndOfTheFile",
+                 EndOfDeviceLast(),
+                 0,
+                 true,
+                 Before(EndOfDeviceLast(), "[Device_No.0]"),
+                 Size(EndOfDeviceLast()),
+                 0,
+                 {"SupportPoints=3"}},
+        ScanCase{"WithoutEndOfDeviceEndsBeforeTheNextBlock",
+                 WithoutEndOfDevice(),
+                 0,
+                 true,
+                 Before(WithoutEndOfDevice(), "[Device_No.0]"),
+                 Before(WithoutEndOfDevice(), "[Device_No.1]"),
+                 0,
+                 {"SupportPoints=3"}},
+        ScanCase{"FirstOfTwoWithOneNumber",
+                 Twice(),
+                 1,
+                 true,
+                 Before(Twice(), "[Device_No.1]"),
+                 Before(Twice(), "[Device_No.1]\nPhysical_Address\t\tB"),
+                 0,
+                 {"SupportPoints=3"}},
+        ScanCase{
+            "MissingBlockGoesBeforeTheEndWord", TwoBlocks(), 2, false, 0, 0, Before(TwoBlocks(), "[EndOfFile]"), {}},
         ScanCase{"MissingBlockWithoutEndWord", NoEndWord(), 1, false, 0, 0, Size(NoEndWord()), {}},
         ScanCase{"NumberOutOfRangeIsNoBlock", OutOfRange(), 128, false, 0, 0, Before(OutOfRange(), "[EndOfFile]"), {}},
         ScanCase{"NoDeviceFigureFindsNothing", TwoBlocks(), -1, false, 0, 0, Before(TwoBlocks(), "[EndOfFile]"), {}}),
@@ -150,7 +192,9 @@ std::string Unmatched() { return kHead + Block(3, "A", "") + Block(0, "B", "") +
 std::string UnmatchedNoEnd() { return kHead + Block(3, "A", ""); }
 std::string EmptyBlockFirst() { return kHead + "\n[Device_No.0]\n[Device_No.1]\nPhysical_Address\t\tB\n" + kEnd; }
 std::string AddressLast() { return kHead + Block(0, "A", "") + "\n[Device_No.2]\nPhysical_Address"; }
-std::string ValueIsNextBlock() { return kHead + "\n[Device_No.0]\nPhysical_Address\n[Device_No.1]\nPhysical_Address\t\tB\n" + kEnd; }
+std::string ValueIsNextBlock() {
+    return kHead + "\n[Device_No.0]\nPhysical_Address\n[Device_No.1]\nPhysical_Address\t\tB\n" + kEnd;
+}
 std::string BigNumber() { return kHead + Block(200, "B", "") + kEnd; }
 
 class IniAddressSearch : public ::testing::TestWithParam<AddressCase> {};
@@ -182,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniAddressSearch,
     ::testing::Values(
         AddressCase{"Matching", Matching(), "B", AddressMatch::kMatch, 1, 1, 1, 0, 0},
-        AddressCase{"EmptyBeforeMatching", Empty(), "C", AddressMatch::kEmpty, 1, 1, 1, AfterAddressKeyOf(Empty(), 1), 0},
+        AddressCase{"EmptyBeforeMatching", Empty(), "C", AddressMatch::kEmpty, 1, 1, 1, AfterAddressKeyOf(Empty(), 1),
+                    0},
         AddressCase{"NoneGoesBeforeTheEndWord", Unmatched(), "C", AddressMatch::kNone, -1, 0, 3, 0,
                     Before(Unmatched(), "[EndOfFile]")},
         AddressCase{"NoneWithoutEndWord", UnmatchedNoEnd(), "C", AddressMatch::kNone, -1, 3, 3, 0,
@@ -193,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"BlockWordAsValueStartsTheNextBlock", ValueIsNextBlock(), "B", AddressMatch::kMatch, 1, 1, 1, 0, 0},
         AddressCase{"NumberOutOfRangeIsNoBlock", BigNumber(), "B", AddressMatch::kNone, -1, -1, -1, 0,
                     Before(BigNumber(), "[EndOfFile]")},
-        AddressCase{"NoBlocks", kHead + kEnd, "B", AddressMatch::kNone, -1, -1, -1, 0, Before(kHead + kEnd, "[EndOfFile]")}),
+        AddressCase{"NoBlocks", kHead + kEnd, "B", AddressMatch::kNone, -1, -1, -1, 0,
+                    Before(kHead + kEnd, "[EndOfFile]")}),
     [](const ::testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -80,9 +80,9 @@ struct Entry {
     int id, size;
     long offset64, offset32;
 };
-const Entry kTable[] = {{0, 16, 208, 108},  {1, 116, 224, 124}, {2, 20, 340, 240}, {3, 12, 360, 260},
-                        {4, 8, 372, 272},   {5, 128, 380, 280}, {6, 20, 508, 408}, {7, k64 ? 24 : 12, 528, 428},
-                        {9, 12, 560, 444},  {10, 2, 572, 456},  {0, 0, 0, 0}};
+const Entry kTable[] = {{0, 16, 208, 108}, {1, 116, 224, 124}, {2, 20, 340, 240}, {3, 12, 360, 260},
+                        {4, 8, 372, 272},  {5, 128, 380, 280}, {6, 20, 508, 408}, {7, k64 ? 24 : 12, 528, 428},
+                        {9, 12, 560, 444}, {10, 2, 572, 456},  {0, 0, 0, 0}};
 
 TEST(ParamImage, LayoutSizeOffsetsAndCheckSum) {
     const tagParamRecords records = Calibrated();
@@ -91,8 +91,8 @@ TEST(ParamImage, LayoutSizeOffsetsAndCheckSum) {
     EXPECT_EQ(file.substr(0, 12), std::string("Vexilo Inc.\0", 12));
     EXPECT_EQ(LittleEndian(file, kCheckSumAt, sizeof(long)), SumAfterHeader(file));
     EXPECT_EQ(LittleEndian(file, kEntriesAt, 2), 11u);
-    const std::vector<size_t> zeros = k64 ? std::vector<size_t>{12, 13, 14, 15, 26, 27, 28, 29, 30, 31}
-                                          : std::vector<size_t>{18, 19};
+    const std::vector<size_t> zeros =
+        k64 ? std::vector<size_t>{12, 13, 14, 15, 26, 27, 28, 29, 30, 31} : std::vector<size_t>{18, 19};
     for (size_t at : zeros) EXPECT_EQ(file[at], 0) << "header byte " << at;
     for (size_t i = 0; i < 11; ++i) {
         const size_t at = kHeader + i * kEntrySize;
@@ -198,11 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"SizeZero", [](std::string* f) { PutLittleEndian(f, EntryAt(0) + 2, 2, 0); }, false, false, true,
                    true},
         // A block shorter than its record fills the record's start; the rest keeps its value.
-        DamageCase{"SizeBelowTheRecord", [](std::string* f) { PutLittleEndian(f, EntryAt(0) + 2, 2, 4); }, true,
-                   false, true, true},
+        DamageCase{"SizeBelowTheRecord", [](std::string* f) { PutLittleEndian(f, EntryAt(0) + 2, 2, 4); }, true, false,
+                   true, true},
         // A longer one fills the record and no further.
-        DamageCase{"SizeAboveTheRecord", [](std::string* f) { PutLittleEndian(f, EntryAt(0) + 2, 2, 40); }, true,
-                   true, true, true},
+        DamageCase{"SizeAboveTheRecord", [](std::string* f) { PutLittleEndian(f, EntryAt(0) + 2, 2, 40); }, true, true,
+                   true, true},
         DamageCase{"OffsetPastTheEnd",
                    [](std::string* f) { PutLittleEndian(f, EntryAt(3) - sizeof(long), sizeof(long), 5000); }, true,
                    true, false, true},
@@ -211,12 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
                    true, true, false, true},
         DamageCase{"IdOfTheBoundsBlock", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 7); }, false, false,
                    true, true},
-        DamageCase{"UnknownId", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 8); }, false, false, true,
-                   true},
+        DamageCase{"UnknownId", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 8); }, false, false, true, true},
         DamageCase{"IdAboveTen", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 11); }, false, false, true,
                    true},
-        DamageCase{"NegativeId", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 0xFFFF); }, false, false,
-                   true, true},
+        DamageCase{"NegativeId", [](std::string* f) { PutLittleEndian(f, EntryAt(0), 2, 0xFFFF); }, false, false, true,
+                   true},
         // The EEPROM entry names the edge block's place: the image gets the edge bytes.
         DamageCase{"WrongOffset",
                    [](std::string* f) {

@@ -107,7 +107,13 @@ TEST_F(ProbeParser, JudgesEachCompletedFrame) {
         {"one answer byte wrong", AnswerFrame(wrong), 0},
         {"wrong answer, then a loopback reply in the same read", wrongThenLoopback, 1},
         {"length byte too short to hold the answer", AnswerFrame(right, 4), 0},
-        {"right answer in a longer frame", [&] { Bytes b = AnswerFrame(right, 6); b.push_back(0); return b; }(), 1},
+        {"right answer in a longer frame",
+         [&] {
+             Bytes b = AnswerFrame(right, 6);
+             b.push_back(0);
+             return b;
+         }(),
+         1},
         {"touch report bytes before the frame", touchThenAnswer, 1},
         {"loopback reply", {0x0A, 0x01, 'A'}, 1},
         {"boot firmware: byte 3 set", {0x0A, 0x04, '9', 0x04, 0x00, 0x00}, 1},
