@@ -8,48 +8,14 @@
 #include <mutex>
 
 #include "DebugPrint.h"
-#include "IniWords.h"
+#include "IniBlocks.h"
 #include "MainIni.h"
 #include "TempFile.h"
 #include "device.h"
 
 namespace {
 
-constexpr char kBlockWord[] = "[Device_No.";
-constexpr size_t kBlockWordLength = sizeof kBlockWord - 1;
-constexpr char kEndOfDevice[] = "[EndOfDevice]";
-constexpr char kEndOfFile[] = "[EndOfFile]";
-constexpr char kAddressKey[] = "Physical_Address";
-constexpr char kFirstKeyAfterAddress[] = "SupportPoints";
-constexpr int kHighestBlockNo = 127;  // the device figure is a signed byte
 constexpr int kSplitRectHighest = 9;
-
-bool IsBlockWord(const char* word) { return strncmp(word, kBlockWord, kBlockWordLength) == 0; }
-bool IsEndOfFile(const char* word) { return strcmp(word, kEndOfFile) == 0; }
-
-// The number of a "[Device_No.N]" word: digits only, 0 to 127; -1 for any other word.
-int BlockNumber(const char* word) {
-    if (!IsBlockWord(word)) return -1;
-    const char* digit = word + kBlockWordLength;
-    int number = 0;
-    const char* p = digit;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        number = number * 10 + (*p - '0');
-        if (number > kHighestBlockNo) return -1;
-    }
-    if (p == digit || strcmp(p, "]") != 0) return -1;
-    return number;
-}
-
-// Where a block lies: from the line end in front of its "[Device_No.N]" word up to (not
-// including) the last white space before the next word after its "[EndOfDevice]". A block
-// without "[EndOfDevice]" ends before the next block or the end word.
-struct tagBlockScan {
-    bool Found = false;
-    long Start = 0;
-    long End = 0;
-    long Insert = 0;  // the line end in front of "[EndOfFile]", else the end of the file
-};
 
 void ApplyKey(CDeviceObject* device, const char* key, int32_t value) {
     struct Key {
@@ -99,54 +65,9 @@ void ApplyKey(CDeviceObject* device, const char* key, int32_t value) {
     }
 }
 
-// Finds block number in the file after its header; with apply, the block's keys go into it.
-tagBlockScan ScanBlock(FILE* file, int number, CDeviceObject* apply) {
-    tagBlockScan scan;
-    WordReader reader(file);
-    char word[kWordSize];
-    reader.Next(word);  // the header
-    while (true) {
-        if (!reader.Next(word)) {
-            scan.Insert = reader.Start();
-            return scan;
-        }
-        if (IsEndOfFile(word)) {
-            scan.Insert = reader.Start() - 1;
-            return scan;
-        }
-        if (number >= 0 && BlockNumber(word) == number) break;
-    }
-    scan.Found = true;
-    scan.Start = reader.Start() - 1;
-    if (apply) DBGPRINT(LOG_PARAM, "Read device.[%d] parameters", number);
-    while (true) {
-        if (!reader.Next(word)) {
-            scan.End = reader.Start();
-            break;
-        }
-        if (IsBlockWord(word) || IsEndOfFile(word)) {
-            scan.End = reader.Start() - 1;
-            break;
-        }
-        if (strcmp(word, kEndOfDevice) == 0) {
-            long after = reader.End();
-            char next[kWordSize];
-            long stop = reader.Next(next) ? reader.Start() - 1 : reader.Start();
-            scan.End = stop > after ? stop : after;
-            break;
-        }
-        int32_t value;
-        if (ReadValue(&reader, &value, ParseSigned) && apply) ApplyKey(apply, word, value);
-    }
-    return scan;
-}
-
-// Reads the first word into word; true when it is the header.
-bool HasHeader(FILE* file, char (&word)[kWordSize]) {
-    WordReader reader(file);
-    word[0] = '\0';
-    reader.Next(word);
-    return strcmp(word, kSettingsHeader) == 0;
+// The keys of the block go into device.
+IniKeySink KeysInto(CDeviceObject* device) {
+    return [device](const char* key, int32_t value) { ApplyKey(device, key, value); };
 }
 
 // Replaces the bytes from start up to end of the settings file with what middle writes, through
@@ -245,52 +166,26 @@ void CDeviceObject::IniDevGenerateFile() {
 void CDeviceObject::IniDevParamPhys(FILE* file) {
     DBGPRINT(LOG_INIT, "Entering %s", "IniDevParamPhys");
     rewind(file);
-    WordReader reader(file);
-    char word[kWordSize];
-    reader.Next(word);  // the header
-    int highest = -1;
-    long insert = -1;
-    while (insert < 0) {
-        if (!reader.Next(word)) {
-            insert = reader.Start();
-            break;
-        }
-        if (IsEndOfFile(word)) {
-            insert = reader.Start() - 1;
-            break;
-        }
-        int number = BlockNumber(word);
-        if (number < 0) continue;
-        m_IniBlock.LastBlockNo = static_cast<int8_t>(number);
-        if (number > highest) highest = number;
-        char key[kWordSize];
-        char value[kWordSize];
-        if (!reader.Next(key)) continue;
-        if (IsBlockWord(key) || IsEndOfFile(key)) {
-            reader.PutBack(key);
-            continue;
-        }
-        long keyEnd = reader.End();
-        if (!reader.Next(value)) continue;
-        if (strcmp(value, Physical_Address) == 0) {
-            m_DeviceFigure = static_cast<int8_t>(number);
-            DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address,
-                     m_DeviceFigure);
-            fclose(file);
-            return;
-        }
-        if (strcmp(key, kAddressKey) == 0 && strcmp(value, kFirstKeyAfterAddress) == 0) {
-            if (IniDevParamAddPhys(file, keyEnd) == 0) {
-                m_DeviceFigure = static_cast<int8_t>(number);
-                DBGPRINT(LOG_PARAM, "Attach physical address [%s] with device figure [%d]", Physical_Address,
-                         m_DeviceFigure);
-            } else {
-                DBGPRINT(LOG_PARAM, "Add physical address failed, use default setting");
-            }
-            return;
-        }
-        reader.PutBack(value);  // a block's value may be the next block's word
+    const tagAddressScan scan = FindAddressBlock(file, Physical_Address);
+    if (scan.Last >= 0) m_IniBlock.LastBlockNo = static_cast<int8_t>(scan.Last);
+    if (scan.Match == AddressMatch::kMatch) {
+        m_DeviceFigure = static_cast<int8_t>(scan.Number);
+        DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address, m_DeviceFigure);
+        fclose(file);
+        return;
     }
+    if (scan.Match == AddressMatch::kEmpty) {
+        if (IniDevParamAddPhys(file, scan.KeyEnd) == 0) {
+            m_DeviceFigure = static_cast<int8_t>(scan.Number);
+            DBGPRINT(LOG_PARAM, "Attach physical address [%s] with device figure [%d]", Physical_Address,
+                     m_DeviceFigure);
+        } else {
+            DBGPRINT(LOG_PARAM, "Add physical address failed, use default setting");
+        }
+        return;
+    }
+    const int highest = scan.Highest;
+    const long insert = scan.Insert;
     fclose(file);
     // New blocks take the highest number + 1, so that no two blocks share one.
     if (highest >= kHighestBlockNo) {
@@ -374,7 +269,7 @@ void CDeviceObject::IniDevParamRead() {
     DBGPRINT(LOG_INIT, "Entering %s", "IniDevParamRead");
     FILE* file = fopen(m_pStoragePaths->SettingsFile, "rbe");
     if (!file) return;
-    tagBlockScan scan = ScanBlock(file, m_DeviceFigure, this);
+    tagBlockScan scan = ScanBlock(file, m_DeviceFigure, KeysInto(this));
     fclose(file);
     if (!scan.Found) return;
     m_IniBlock.BlockStart = static_cast<int32_t>(scan.Start);

@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint8_t kIapQuery[] = {kCmdHeaderRS232, 0x02, '9', 0x02};
 constexpr int kChallengeFrameSize = 7;
-constexpr int kAnswerFirst = 3;       // answer bytes 3..6 of the reply frame
-constexpr uint8_t kAnswerMinLength = 5;
 
 bool PathExists(const char* path) { return access(path, F_OK) == 0; }
 
@@ -51,15 +49,6 @@ int WriteFrame(int fd, const uint8_t* frame, int size) {
     return static_cast<int>(write(fd, frame, static_cast<size_t>(size)));
 }
 
-void StartFrame(tagProbeParsing& p, uint8_t header) {
-    p.State = kProbeInFrame;
-    p.Judgement = 0;
-    p.ExpectedLength = 0;
-    p.Count = 0;
-    std::memset(p.Frame, 0, sizeof(p.Frame));
-    p.Frame[p.Count++] = header;
-}
-
 // Identifies at one rate with the port's own settings put back afterwards.
 int IdentifyAtRate(CManager& manager, int fd, int rate) {
     termios saved{};
@@ -73,72 +62,11 @@ bool Identified(int outcome) { return outcome == kIapFirmware || outcome == kIap
 
 }  // namespace
 
-char GenerateChallengeCode(tagTK_Encription* record) {
-    ChallengeFromClock(record, CDeviceObject::GetTimeInMillis());
-    const char command = ChallengeCommand(record);
-    AnswerChallenge(command, record);
-    return command;
-}
+char GenerateChallengeCode(tagTK_Encription* record) { return MakeChallenge(record, CDeviceObject::GetTimeInMillis()); }
 
-void DispatchCmd() {
-    DBGPRINT(LOG_DATA, "Entering %s", "DispatchCmd");
-    const uint8_t* frame = m_Parsing.Frame;
-    m_Parsing.Judgement = 0;
-    switch (frame[2]) {
-        case '9':
-            DBGPRINT(LOG_DATA, "IAP Support return: Recv Data Butter[3]=%x, Buffer[4]=%x", frame[3], frame[4]);
-            if (frame[3] != 0 || frame[4] != 0) {
-                m_Parsing.Judgement = 1;
-                DBGPRINT(LOG_SCAN, "Target device is bootloader");
-            }
-            break;
-        case 'A':
-            m_Parsing.Judgement = 1;
-            DBGPRINT(LOG_SCAN, "Get 0x41 Cmd");
-            break;
-        case kChallengeAnswer:
-            DBGPRINT(LOG_DATA, "Get Security Code");
-            if (frame[1] >= kAnswerMinLength &&
-                std::memcmp(frame + kAnswerFirst, m_Encroption.Answer, sizeof(m_Encroption.Answer)) == 0) {
-                m_Parsing.Judgement = 1;
-                DBGPRINT(LOG_SCAN, "Compare correct.");
-            }
-            break;
-        default:
-            break;
-    }
-}
+void DispatchCmd() { JudgeProbeFrame(m_Parsing, m_Encroption); }
 
-int Parse232CmdPacket(unsigned char* data, int count) {
-    DBGPRINT(LOG_SCAN, "Entering %s", "Parse232CmdPacket");
-    tagProbeParsing& p = m_Parsing;
-    for (int i = 0; i < count; ++i) {
-        const uint8_t byte = data[i];
-        if (p.State != kProbeInFrame) {
-            if (byte == kCmdHeaderRS232) StartFrame(p, byte);  // anything else between frames is dropped
-            continue;
-        }
-        if (p.ExpectedLength == 0) {
-            // A length byte of 0 leaves nothing to complete the frame: look for the next header.
-            if (byte == 0) {
-                p.State = kProbeWaitFrame;
-                continue;
-            }
-            const int length = byte + 2;
-            p.ExpectedLength = static_cast<uint8_t>(length < kProbeFrameSize ? length : kProbeFrameSize);
-            p.Frame[p.Count++] = byte;
-            continue;
-        }
-        p.Frame[p.Count++] = byte;
-        if (p.Count < p.ExpectedLength) continue;
-        p.State = kProbeWaitFrame;
-        p.ExpectedLength = 0;
-        p.Count = 0;
-        DispatchCmd();
-        if (p.Judgement == 1) return 1;
-    }
-    return 0;
-}
+int Parse232CmdPacket(unsigned char* data, int count) { return ParseProbeReply(m_Parsing, m_Encroption, data, count); }
 
 int WaitDeviceResponse(int fd) {
     DBGPRINT(LOG_SCAN, "Entering WaitDeviceResponse");

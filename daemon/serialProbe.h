@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "ProbeReply.h"
 #include "SerialChallenge.h"
 
-constexpr int kProbeFrameSize = 64;
 constexpr int kProbeReadSize = 64;
 constexpr int kProbeFirstByteMs = 500;   // wait for the first byte of a reply
 constexpr long kProbeReadPauseSeconds = 1;
@@ -18,22 +18,11 @@ constexpr long kProbeRatePauseMs = 5;
 constexpr int kSerialScanPorts = 10;
 constexpr int kProbeRates[] = {9600, 19200, 57600};
 
-enum ProbeParseState : uint8_t { kProbeWaitFrame = 0, kProbeInFrame = 1 };
-
-// The reply parser's state; lasts from one read to the next, across the exchanges and rates
-// of one port check.
-struct tagProbeParsing {
-    uint8_t State;
-    uint8_t ExpectedLength;  // 0 until the length byte came
-    uint8_t Judgement;       // 1 good, 0 not
-    uint8_t Count;
-    uint8_t Frame[kProbeFrameSize];
-};
-
 extern tagTK_Encription m_Encroption;
 extern tagProbeParsing m_Parsing;
 
 // Fills the challenge from the clock and its answer; the command character of the frame.
+// The exchange's logic is ProbeReply.h; these use the probe's shared records.
 char GenerateChallengeCode(tagTK_Encription* record);
 // 0 a good reply frame came within the waits, -1 not.
 int WaitDeviceResponse(int fd);

@@ -1,5 +1,6 @@
-// The serial probe: the challenge derivations, the reply parser and its judgement, the reply
-// wait's deadline, and the port check against a controller on a pty that answers at one rate.
+// The serial probe's port side: the reply wait and its deadline over the shared parser state,
+// and the port check against a controller on a pty that answers at one rate. The challenge and
+// the reply parser alone: logic/ProbeReply_test.cpp.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,135 +23,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// ---- derivations ----
+// ---- the reply wait ----
 
-struct ChallengeCase {
-    uint64_t clock;
-    uint8_t challenge[4];
-    char command;
-    uint8_t answer[4];
-};
-
-TEST(SerialChallenge, ClockGivesChallengeCommandAndAnswer) {
-    const ChallengeCase cases[] = {
-        {0x0000000, {0x00, 0x00, 0x00, 0x00}, '1', {0x35, 0x6B, 0x1E, 0x72}},
-        {0x3FF3A6B, {0x6B, 0x74, 0x7C, 0x1F}, '2', {0x71, 0x7A, 0x1B, 0x0C}},
-    };
-    for (const ChallengeCase& c : cases) {
-        tagTK_Encription record{};
-        ChallengeFromClock(&record, c.clock);
-        EXPECT_EQ(0, std::memcmp(record.Challenge, c.challenge, 4)) << std::hex << c.clock;
-        EXPECT_EQ(c.command, ChallengeCommand(&record));
-        ASSERT_TRUE(AnswerChallenge(c.command, &record));
-        EXPECT_EQ(0, std::memcmp(record.Answer, c.answer, 4)) << std::hex << c.clock;
-    }
-}
-
-TEST(SerialChallenge, BothKeysOfOneChallenge) {
-    tagTK_Encription record{{}, {0x10, 0x20, 0x30, 0x40}};
-    GenerateKey1(&record);
-    EXPECT_EQ(Bytes(record.Answer, record.Answer + 4), (Bytes{0x25, 0x4B, 0x2E, 0x32}));
-    GenerateKey2(&record);
-    EXPECT_EQ(Bytes(record.Answer, record.Answer + 4), (Bytes{0x01, 0x32, 0x63, 0x14}));
-    EXPECT_FALSE(AnswerChallenge('3', &record));
-}
-
-TEST(SerialChallenge, EveryChallengeAndAnswerIsSevenBit) {
-    for (uint64_t step = 0; step < (1u << 14); ++step) {
-        tagTK_Encription record{};
-        ChallengeFromClock(&record, step * 0x9E3779B1u);
-        ASSERT_TRUE(AnswerChallenge(ChallengeCommand(&record), &record));
-        for (int i = 0; i < 4; ++i) {
-            ASSERT_LT(record.Challenge[i], 0x80);
-            ASSERT_LT(record.Answer[i], 0x80);
-        }
-    }
-}
-
-// ---- reply parser ----
-
-Bytes AnswerFrame(const uint8_t* answer, uint8_t length = 5) {
-    return Bytes{0x0A, length, '1', answer[0], answer[1], answer[2], answer[3]};
-}
-
-void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
-
-class ProbeParser : public ::testing::Test {
+// The probe's shared parser state and challenge record, as a port check starts.
+class ProbeWait : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Parsing = tagProbeParsing{};
         m_Encroption = tagTK_Encription{{0x11, 0x22, 0x33, 0x44}, {0x01, 0x02, 0x03, 0x04}};
-    }
-    int Parse(Bytes bytes) { return Parse232CmdPacket(bytes.data(), static_cast<int>(bytes.size())); }
-};
-
-struct ParseCase {
-    const char* what;
-    Bytes bytes;
-    int result;
-};
-
-TEST_F(ProbeParser, JudgesEachCompletedFrame) {
-    const uint8_t right[4] = {0x11, 0x22, 0x33, 0x44};
-    const uint8_t wrong[4] = {0x11, 0x22, 0x33, 0x45};
-    Bytes wrongThenLoopback = AnswerFrame(wrong);
-    Append(wrongThenLoopback, {0x0A, 0x01, 'A'});
-    Bytes touchThenAnswer{0x81, 0x05, 0x10, 0x03, 0x20};  // the probe knows no touch reports
-    Append(touchThenAnswer, AnswerFrame(right));
-    const ParseCase cases[] = {
-        {"right answer", AnswerFrame(right), 1},
-        {"one answer byte wrong", AnswerFrame(wrong), 0},
-        {"wrong answer, then a loopback reply in the same read", wrongThenLoopback, 1},
-        {"length byte too short to hold the answer", AnswerFrame(right, 4), 0},
-        {"touch report bytes before the frame", touchThenAnswer, 1},
-        {"loopback reply", {0x0A, 0x01, 'A'}, 1},
-        {"boot firmware: byte 3 set", {0x0A, 0x04, '9', 0x04, 0x00, 0x00}, 1},
-        {"boot firmware: byte 4 set", {0x0A, 0x04, '9', 0x00, 0x01, 0x00}, 1},
-        {"IAP reply with bytes 3 and 4 zero", {0x0A, 0x04, '9', 0x00, 0x00, 0x07}, 0},
-        {"other reply character", {0x0A, 0x01, 'D'}, 0},
-        {"bytes without header", {0x01, 0x05, '1', 0x11, 0x22, 0x33, 0x44}, 0},
-        {"length 0, then a good frame", {0x0A, 0x00, 0x0A, 0x01, 'A'}, 1},
-    };
-    for (const ParseCase& c : cases) {
-        SetUp();
-        EXPECT_EQ(c.result, Parse(c.bytes)) << c.what;
-    }
-}
-
-TEST_F(ProbeParser, FrameSplitOverReadsIsContinued) {
-    EXPECT_EQ(0, Parse({0x0A, 0x05}));
-    EXPECT_EQ(0, Parse({'1', 0x11}));
-    EXPECT_EQ(1, Parse({0x22, 0x33, 0x44}));
-}
-
-TEST_F(ProbeParser, GoodFrameEndsTheReadAndDropsTheRest) {
-    EXPECT_EQ(1, Parse({0x0A, 0x01, 'A', 0x0A, 0x05}));
-    EXPECT_EQ(kProbeWaitFrame, m_Parsing.State);
-    EXPECT_EQ(0, Parse({'1', 0x11, 0x22, 0x33, 0x44}));  // the dropped header started nothing
-}
-
-TEST_F(ProbeParser, LongLengthBytesStopAtSixtyFourBytes) {
-    for (int length : {0x3E, 0x3F, 0x7F, 0xFE, 0xFF}) {
-        SetUp();
-        Bytes stream{0x0A, static_cast<uint8_t>(length), 'A'};  // judged good once complete
-        stream.resize(63, 0x55);
-        EXPECT_EQ(0, Parse(stream)) << length;  // 63 bytes: one short of the cap
-        ASSERT_LE(m_Parsing.Count, kProbeFrameSize);
-        EXPECT_EQ(1, Parse({0x55})) << length;
-    }
-    SetUp();
-    Bytes flood{0x0A, 0xFF, 'D'};
-    flood.resize(64 + 300, 0x55);
-    Append(flood, {0x0A, 0x01, 'A'});
-    EXPECT_EQ(1, Parse(flood));  // the next valid frame is found after the capped one
-}
-
-// ---- the reply wait ----
-
-class ProbeWait : public ProbeParser {
-protected:
-    void SetUp() override {
-        ProbeParser::SetUp();
         ASSERT_EQ(0, pipe2(m_Pipe, O_NONBLOCK | O_CLOEXEC));
     }
     void TearDown() override {

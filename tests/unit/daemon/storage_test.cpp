@@ -1,5 +1,5 @@
-// The parameter file byte for byte and back, its checksum and damaged files, the EEPROM image's
-// meaning and the choice of the calibration source.
+// The device's parameter file written and read back, the EEPROM image's meaning and the choice
+// of the calibration source. The file's format alone: logic/ParamFile_test.cpp.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -10,22 +10,12 @@ namespace {
 
 constexpr bool k64 = sizeof(long) == 8;
 constexpr size_t kHeader = k64 ? 32 : 20;
-constexpr size_t kEntrySize = k64 ? 16 : 8;
 
-uint64_t LittleEndian(const std::string& bytes, size_t at, size_t width) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < width; ++i) value |= uint64_t(uint8_t(bytes[at + i])) << (8 * i);
-    return value;
-}
-void PutLittleEndian(std::string* bytes, size_t at, size_t width, uint64_t value) {
-    for (size_t i = 0; i < width; ++i) (*bytes)[at + i] = char(value >> (8 * i));
-}
 uint64_t SumAfterHeader(const std::string& bytes) {
     uint64_t sum = 170;
     for (size_t i = kHeader; i < bytes.size(); ++i) sum += uint8_t(bytes[i]);
     return k64 ? sum : sum & 0xFFFFFFFFu;
 }
-void FixCheckSum(std::string* bytes) { PutLittleEndian(bytes, k64 ? 16 : 12, sizeof(long), SumAfterHeader(*bytes)); }
 
 template <typename T>
 std::string BytesOf(const T& record) {
@@ -62,57 +52,12 @@ protected:
     }
 };
 
-struct Entry {
-    int id, size;
-    long offset64, offset32;
-};
-const Entry kTable[] = {{0, 16, 208, 108},  {1, 116, 224, 124}, {2, 20, 340, 240}, {3, 12, 360, 260},
-                        {4, 8, 372, 272},   {5, 128, 380, 280}, {6, 20, 508, 408}, {7, k64 ? 24 : 12, 528, 428},
-                        {9, 12, 560, 444},  {10, 2, 572, 456},  {0, 0, 0, 0}};
-
-TEST_F(ParamFileTest, LayoutSizeOffsetsAndCheckSum) {
-    const std::string file = Saved();
-    CDeviceObject* device = m_Devices.back().get();
-    ASSERT_EQ(file.size(), k64 ? 574u : 458u);
-    EXPECT_EQ(file.substr(0, 12), std::string("Vexilo Inc.\0", 12));
-    EXPECT_EQ(LittleEndian(file, k64 ? 16 : 12, sizeof(long)), SumAfterHeader(file));
-    EXPECT_EQ(LittleEndian(file, k64 ? 24 : 16, 2), 11u);
-    const std::vector<size_t> zeros = k64 ? std::vector<size_t>{12, 13, 14, 15, 26, 27, 28, 29, 30, 31}
-                                          : std::vector<size_t>{18, 19};
-    for (size_t at : zeros) EXPECT_EQ(file[at], 0) << "header byte " << at;
-    for (size_t i = 0; i < 11; ++i) {
-        const size_t at = kHeader + i * kEntrySize;
-        EXPECT_EQ(LittleEndian(file, at, 2), uint64_t(kTable[i].id)) << "entry " << i;
-        EXPECT_EQ(LittleEndian(file, at + 2, 2), uint64_t(kTable[i].size)) << "entry " << i;
-        EXPECT_EQ(LittleEndian(file, at + kEntrySize - sizeof(long), sizeof(long)),
-                  uint64_t(k64 ? kTable[i].offset64 : kTable[i].offset32))
-            << "entry " << i;
-        if (k64) {
-            EXPECT_EQ(LittleEndian(file, at + 4, 4), 0u) << "entry " << i;
-        }
-    }
-    auto block = [&](int i) { return file.substr(size_t(k64 ? kTable[i].offset64 : kTable[i].offset32), size_t(kTable[i].size)); };
-    EXPECT_EQ(block(0), BytesOf(device->m_CalInfo));
-    EXPECT_EQ(block(1), BytesOf(device->m_LinzInfo));
-    EXPECT_EQ(block(2), BytesOf(device->m_EdgeInfo));
-    EXPECT_EQ(block(3), BytesOf(device->m_RightClick));
-    EXPECT_EQ(block(4), BytesOf(device->m_HoldInfo));
-    EXPECT_EQ(block(5), BytesOf(device->m_EEPROM));
-    EXPECT_EQ(block(6), BytesOf(device->m_RectInfo));
-    const size_t bounds = size_t(k64 ? 528 : 428);
-    EXPECT_EQ(LittleEndian(file, bounds, sizeof(long)), 36u);
-    EXPECT_EQ(LittleEndian(file, bounds + sizeof(long), sizeof(long)), 1u);
-    EXPECT_EQ(LittleEndian(file, bounds + 2 * sizeof(long), sizeof(long)), 1u);
-    EXPECT_EQ(file.substr(bounds + 3 * sizeof(long), sizeof(long)), std::string(sizeof(long), '\0'));
-    EXPECT_EQ(block(8), std::string(reinterpret_cast<const char*>(device->m_SpareBlock), 12));
-    EXPECT_EQ(LittleEndian(file, file.size() - 2, 2), 0x1234u);
-    EXPECT_EQ(CalcCheckSum(device), SumAfterHeader(file));
-    EXPECT_FALSE(std::ifstream(ParamPath(0) + ".tmp").good());
-}
-
 TEST_F(ParamFileTest, ReadingBackRestoresEveryKeptBlock) {
-    Saved();
+    const std::string file = Saved();
     CDeviceObject* saved = m_Devices.back().get();
+    ASSERT_EQ(file.size(), k64 ? 574u : 458u);
+    EXPECT_EQ(CalcCheckSum(saved), SumAfterHeader(file));
+    EXPECT_FALSE(std::ifstream(ParamPath(0) + ".tmp").good());
     CDeviceObject* device = Fresh();
     EXPECT_EQ(ValidateCtrlParam(device), 1);
     EXPECT_EQ(BytesOf(device->m_CalInfo), BytesOf(saved->m_CalInfo));
@@ -127,60 +72,18 @@ TEST_F(ParamFileTest, ReadingBackRestoresEveryKeptBlock) {
     EXPECT_EQ(device->m_LinzEnable, 1);  // the loaded grid has deltas
 }
 
-TEST_F(ParamFileTest, AnyChangedByteAfterTheHeaderInvalidatesTheFile) {
-    const std::string good = Saved();
-    for (size_t at : {kHeader, kHeader + 5, size_t(k64 ? 300 : 200), good.size() - 1}) {
-        std::string bad = good;
-        bad[at] = char(bad[at] ^ 0x10);
-        WriteFile(ParamPath(0), bad);
-        CDeviceObject* device = Fresh();
-        EXPECT_EQ(ValidateCtrlParam(device), 0) << "byte " << at;
-        EXPECT_EQ(device->m_CalInfo.LLX, kCalibLow) << "byte " << at;
-    }
-    EXPECT_NE(Log().find("File checksum is invalid."), std::string::npos);
-    std::string text = good;  // the header's text takes no part in the checksum
-    text[0] = 'X';
-    WriteFile(ParamPath(0), text);
-    EXPECT_EQ(ValidateCtrlParam(Fresh()), 1);
-}
-
-struct DamageCase {
-    const char* name;
-    void (*damage)(std::string* file);  // the checksum is made right again afterwards
-    bool calibLoaded, edgeLoaded, eepromLoaded;
-};
-
-class DamagedParamFileTest : public ParamFileTest, public ::testing::WithParamInterface<DamageCase> {};
-
-TEST_P(DamagedParamFileTest, LoadsTheBlocksItCan) {
-    std::string file = Saved();
-    GetParam().damage(&file);
-    FixCheckSum(&file);
-    WriteFile(ParamPath(0), file);
+// The format's checks (damaged, short and wrongly summed files) are the logic's tests; here the
+// device's file is found and its checksum trusted as the format says.
+TEST_F(ParamFileTest, AChangedByteAfterTheHeaderLeavesTheDeviceAsItWas) {
+    std::string bad = Saved();
+    bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 0x10);
+    WriteFile(ParamPath(0), bad);
     CDeviceObject* device = Fresh();
-    EXPECT_EQ(ValidateCtrlParam(device), 1);
-    EXPECT_EQ(device->m_CalInfo.LLX == 111, GetParam().calibLoaded);
-    EXPECT_EQ(device->m_EdgeInfo.EdgeLeft == 90, GetParam().edgeLoaded);
-    EXPECT_EQ(device->m_EEPROM.Word[1] == 0x0108, GetParam().eepromLoaded);
+    EXPECT_EQ(ValidateCtrlParam(device), 0);
+    EXPECT_EQ(device->m_CalInfo.LLX, kCalibLow);
+    EXPECT_EQ(device->m_RotationRecord, 0);
+    EXPECT_NE(Log().find("File checksum is invalid."), std::string::npos);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedParamFileTest,
-    ::testing::Values(
-        DamageCase{"BlockOfSize600", [](std::string* f) { PutLittleEndian(f, kHeader + 2 * kEntrySize + 2, 2, 600); },
-                   true, false, true},
-        DamageCase{"NegativeSize", [](std::string* f) { PutLittleEndian(f, kHeader + 2 * kEntrySize + 2, 2, 0xFFF0); },
-                   true, false, true},
-        DamageCase{"OffsetPastTheEnd",
-                   [](std::string* f) { PutLittleEndian(f, kHeader + 3 * kEntrySize - sizeof(long), sizeof(long), 5000); },
-                   true, false, true},
-        DamageCase{"HugeEntryCount", [](std::string* f) { PutLittleEndian(f, k64 ? 24 : 16, 2, 0x7FFF); }, true, true,
-                   true},
-        DamageCase{"NoEntries", [](std::string* f) { PutLittleEndian(f, k64 ? 24 : 16, 2, 0); }, false, false, false},
-        DamageCase{"CutInsideTheEEPROMBlock", [](std::string* f) { f->resize(k64 ? 400 : 300); }, true, true, false},
-        DamageCase{"CutInsideTheTable", [](std::string* f) { f->resize(kHeader + kEntrySize + 3); }, false, false,
-                   false}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParamFileTest, NoFileNoLoadAndNoPathNoWrite) {
     CDeviceObject* device = Fresh();
