@@ -3,10 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,6 +33,11 @@ std::atomic<bool> g_StopHandlerInstalled{false};
 void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 
 }  // namespace
+
+struct tagSavedPort {
+    termios Settings;
+    bool bSaved;
+};
 
 CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start)
     : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
@@ -306,12 +313,13 @@ static int ApplyRawTTY(int fd, int baud, const termios& saved) {
 
 int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
     if (!set) {
-        if (!m_SavedPort.bSaved) return -1;
-        return tcsetattr(fd, TCSANOW, &m_SavedPort.Settings);
+        if (!m_pSavedPort || !m_pSavedPort->bSaved) return -1;
+        return tcsetattr(fd, TCSANOW, &m_pSavedPort->Settings);
     }
-    if (tcgetattr(fd, &m_SavedPort.Settings) != 0) return -1;
-    m_SavedPort.bSaved = true;
-    return ApplyRawTTY(fd, baud, m_SavedPort.Settings);
+    if (!m_pSavedPort) m_pSavedPort = std::make_unique<tagSavedPort>();
+    if (tcgetattr(fd, &m_pSavedPort->Settings) != 0) return -1;
+    m_pSavedPort->bSaved = true;
+    return ApplyRawTTY(fd, baud, m_pSavedPort->Settings);
 }
 
 // Saves the port's settings in saved before it sets them: each port gets back its own.

@@ -4,9 +4,7 @@
 #define TOVINIX_DAEMON_DEVICE_H
 
 #include <linux/input.h>
-#include <linux/uinput.h>
-#include <pthread.h>
-#include <termios.h>
+#include <sys/types.h>
 
 #include <array>
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 
 #include "DaemonParam.h"
@@ -35,6 +34,8 @@
 
 class CReceiveSink;
 struct hidraw_report_descriptor;
+struct termios;
+struct tagSavedPort;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
@@ -147,10 +148,7 @@ public:
     uint8_t m_bThreadRunning = 0;  // created and not yet joined
     pthread_t m_Thread = {};
 
-    // Virtual input devices.
-    int32_t m_MultiUinput_fd = -1;
-    int32_t m_SingleUinput_fd = -1;
-    uinput_user_dev m_UinputDev = {};
+    tagVirtualDevices m_Uinput;  // the virtual input devices (deviceLinux.cpp)
 
     int32_t m_SeriesCode = 0;
     BranchValue m_BranchValue = kBranchDevices;
@@ -353,10 +351,7 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bThreadEnded{false};
     std::atomic<bool> m_bOpenTried{false};
-    struct {
-        termios Settings;
-        bool bSaved;
-    } m_SavedPort = {};  // the serial port's settings before SetTTYBaud set them
+    std::unique_ptr<tagSavedPort> m_pSavedPort;  // the serial port's settings before SetTTYBaud set them
     CUinputSink m_UinputSink;  // this controller's own, so that its short writes are its own
     CEventSink* m_pEventSink;
     tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)

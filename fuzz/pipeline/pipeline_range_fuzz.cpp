@@ -96,17 +96,19 @@ struct Reader {
 // on /dev/null with the uinput requests answered by the wrapper above.
 void Declare(CDeviceObject& device, RangeSink& sink) {
     auto copy = [&device](tagRanges& ranges) {
-        std::memcpy(ranges.Min, device.m_UinputDev.absmin, sizeof ranges.Min);
-        std::memcpy(ranges.Max, device.m_UinputDev.absmax, sizeof ranges.Max);
+        const uinput_user_dev* description = device.m_Uinput.pDescription.get();
+        if (description == nullptr) return;  // nothing described yet: no device to write to either
+        std::memcpy(ranges.Min, description->absmin, sizeof ranges.Min);
+        std::memcpy(ranges.Max, description->absmax, sizeof ranges.Max);
     };
     device.DevSetMUinput();
     copy(sink.multi);
     device.DevSetSUinput();
     copy(sink.single);
-    if (device.m_MultiUinput_fd >= 0) close(device.m_MultiUinput_fd);
-    if (device.m_SingleUinput_fd >= 0) close(device.m_SingleUinput_fd);
-    device.m_SingleUinput_fd = kSingle;
-    device.m_MultiUinput_fd = device.ReportMode == kReportTouch ? kMulti : -1;
+    if (device.m_Uinput.Multi_fd >= 0) close(device.m_Uinput.Multi_fd);
+    if (device.m_Uinput.Single_fd >= 0) close(device.m_Uinput.Single_fd);
+    device.m_Uinput.Single_fd = kSingle;
+    device.m_Uinput.Multi_fd = device.ReportMode == kReportTouch ? kMulti : -1;
 }
 
 }  // namespace
