@@ -39,7 +39,7 @@ bool TakeRecord(const tagPacketInfo* packet, void* record, size_t size, const ch
 
 // A reply without payload, or with the one byte 'F' and the EEPROM blocks carry.
 void SendShortReply(CDeviceObject* device, char reply, const uint8_t* payload, int size) {
-    uint8_t head[kAPIPayloadOffset + 1] = {device->m_PacketInfo.RequestHeader, static_cast<uint8_t>(size + 2),
+    uint8_t head[kAPIPayloadOffset + 1] = {device->m_Rings.PacketInfo.RequestHeader, static_cast<uint8_t>(size + 2),
                                            kAPICmdDaemon, static_cast<uint8_t>(reply), 0};
     if (size > 0) head[kAPIPayloadOffset] = payload[0];
     device->WriteDataToAppShm(head, kAPIPayloadOffset + size);
@@ -114,7 +114,7 @@ void SetThenGet(CDeviceObject* device, tagPacketInfo* packet, char command, cons
 }  // namespace
 
 int SendPacketHeader(CDeviceObject* device, unsigned char reply, unsigned char length) {
-    const uint8_t head[kAPIPayloadOffset] = {device->m_PacketInfo.RequestHeader, static_cast<uint8_t>(length + 2),
+    const uint8_t head[kAPIPayloadOffset] = {device->m_Rings.PacketInfo.RequestHeader, static_cast<uint8_t>(length + 2),
                                              kAPICmdDaemon, reply};
     return device->WriteAppShmHead(head, kAPIPayloadOffset, length) == kAPIPayloadOffset ? 1 : 0;
 }

@@ -50,16 +50,16 @@ CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagD
     sigemptyset(&block);
     sigaddset(&block, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    int rc = pthread_create(&m_Thread, nullptr, ThreadRoutine, this);
+    int rc = pthread_create(&m_DeviceThread.Handle, nullptr, ThreadRoutine, this);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (rc != 0) {
         errno = rc;
         ERRPRINT(LOG_MAIN, "Thread Create failed:");
-        m_bOpenTried.store(true, std::memory_order_release);
-        m_bThreadEnded.store(true, std::memory_order_release);
+        m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
+        m_DeviceThread.bEnded.store(true, std::memory_order_release);
         return;
     }
-    m_bThreadRunning = 1;
+    m_DeviceThread.bRunning = 1;
 }
 
 CDeviceObject::~CDeviceObject() {
@@ -82,13 +82,13 @@ void* CDeviceObject::ThreadRoutine(void* object) {
 // A thread that ends on its own leaves a device that no longer works: say so, and ask the main
 // thread for a removal check so that the object does not stay counted forever.
 void CDeviceObject::EndThreadAndAskForCheck() {
-    m_bOpenTried.store(true, std::memory_order_release);
+    m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
     if (StopRequested()) {
         DBGPRINT(LOG_INIT, "Thread %p StopThreadHandler with SIGUSR1", reinterpret_cast<void*>(pthread_self()));
-        m_bThreadEnded.store(true, std::memory_order_release);
+        m_DeviceThread.bEnded.store(true, std::memory_order_release);
         return;
     }
-    m_bThreadEnded.store(true, std::memory_order_release);
+    m_DeviceThread.bEnded.store(true, std::memory_order_release);
     kill(getpid(), SIGUSR2);
 }
 
@@ -140,17 +140,17 @@ void CDeviceObject::DevRxLoop() {
 
 // Called again by the destructor after the removal check has stopped the thread already.
 int CDeviceObject::StopReadThread() {
-    m_bStop.store(true, std::memory_order_release);
-    if (!m_bThreadRunning) return 0;
+    m_DeviceThread.bStop.store(true, std::memory_order_release);
+    if (!m_DeviceThread.bRunning) return 0;
     DBGPRINT(LOG_THREAD, "StopReadThread() is processing, current thread = %p",
              reinterpret_cast<void*>(pthread_self()));
     sched_yield();
     if (g_StopHandlerInstalled.load()) {
-        int rc = pthread_kill(m_Thread, SIGUSR1);
+        int rc = pthread_kill(m_DeviceThread.Handle, SIGUSR1);
         if (rc != 0) DBGPRINT(LOG_THREAD, "Call pthread_kill with ret= %d, %s", rc, strerror(rc));
     }
-    pthread_join(m_Thread, nullptr);
-    m_bThreadRunning = 0;
+    pthread_join(m_DeviceThread.Handle, nullptr);
+    m_DeviceThread.bRunning = 0;
     return 0;
 }
 
@@ -176,7 +176,7 @@ void CDeviceObject::RegisterSignal() {
 int CDeviceObject::InitMember() {
     GetInterface();
     int opened = OpenConnection();
-    m_bOpenTried.store(true, std::memory_order_release);
+    m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
     if (opened != 0) return -1;
     InitDeviceParam();
     InitDefaults();
@@ -246,21 +246,17 @@ void CDeviceObject::InitDefaults() {
     m_ScreenNo = 0;
     m_FirstContact = {};
     m_IniBlock = {};
-    m_bVendorReport = 0;
-    m_bSetFeature = 0;
+    m_Descriptor = {};
     m_IAPType = m_Start.ProbeIapType;
     NumsofContacts = 0;
     m_ContactsHandedOn = 0;
-    m_PendingWakeups = 0;
-    m_Waiters = 0;
+    m_Hooks = {};
     for (int i = 0; i < kMaxContacts; ++i) {
         m_LastSent[i] = tagPointInfo{};
         m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
     }
     LastUpdateID = 0;
     m_Serial = {};
-    m_SignalHook = tagReplyHook{};
-    m_SelfHook = tagReplyHook{};
     CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
     CopyText(m_ModelName, sizeof(m_ModelName), kUnreachable);
     CopyText(m_FWVersion, sizeof(m_FWVersion), kUnreachable);

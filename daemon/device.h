@@ -28,6 +28,8 @@
 #include "SlotWriter.h"
 #include "storage.h"
 #include "TouchRecords.h"
+#include "deviceCmd.h"
+#include "deviceHook.h"
 #include "deviceLinux.h"
 #include "deviceShm.h"
 #include "rotation.h"
@@ -63,6 +65,16 @@ struct tagDeviceStart {
     uint8_t GenericDeviceName;
 };
 
+// The controller's own thread (device.cpp): its handle, whether it was created and not yet
+// joined, the stop request, and how far the thread got.
+struct tagDeviceThread {
+    pthread_t Handle = {};
+    uint8_t bRunning = 0;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bEnded{false};
+    std::atomic<bool> bOpenTried{false};  // the port was tried, or the thread ended or was never made
+};
+
 class CDeviceObject {
 public:
     CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
@@ -77,8 +89,8 @@ public:
     int StopReadThread();
     static void StopThreadHandler(int signo);
     void RegisterSignal();
-    bool ThreadEnded() const { return m_bThreadEnded.load(std::memory_order_acquire); }
-    bool OpenTried() const { return m_bOpenTried.load(std::memory_order_acquire); }
+    bool ThreadEnded() const { return m_DeviceThread.bEnded.load(std::memory_order_acquire); }
+    bool OpenTried() const { return m_DeviceThread.bOpenTried.load(std::memory_order_acquire); }
 
     // Set-up steps.
     int InitMember();
@@ -125,13 +137,8 @@ public:
     void EndLostDisplay();
 
     // Replies and commands.
-    uint8_t m_bReplyArrived = 0;
-    uint8_t m_bVendorReport = 0;
-    uint8_t m_bSetFeature = 0;
-    uint8_t m_CmdBuf[kCommandBufSize] = {};
-    uint8_t m_ReplyBuf[kCommandBufSize] = {};
-    tagReplyHook m_SignalHook = {};
-    tagReplyHook m_SelfHook = {};
+    tagHookState m_Hooks;  // hooks, command and reply buffers, timed-wait counts (deviceHook.cpp)
+    tagDescriptorInfo m_Descriptor;  // what the report descriptor declares (deviceCmd.cpp)
     char m_TypeName[kDeviceTextSize] = {};
     char m_ModelName[kDeviceTextSize] = {};
     char m_FWVersion[kDeviceTextSize] = {};
@@ -139,14 +146,10 @@ public:
     int32_t m_PortBaudRate = 0;
     std::mutex m_DeviceMutex;
     std::condition_variable m_ReplyCond;
-    uint8_t m_PendingWakeups = 0;
-    uint8_t m_Waiters = 0;
 
     tagDaemonParam* m_pParam;
     char m_DevicePath[kDevicePathSize] = {};
     int32_t m_Port_fd = -1;
-    uint8_t m_bThreadRunning = 0;  // created and not yet joined
-    pthread_t m_Thread = {};
 
     tagVirtualDevices m_Uinput;  // the virtual input devices (deviceLinux.cpp)
 
@@ -196,15 +199,10 @@ public:
     tagCalInfo m_CalInfo = {};
     tagLinzInfo m_LinzInfo = {};
     int16_t m_LinzEnable = 0;
-    int8_t m_ResolutionShift[4] = {};
 
     // Front-end access.
     DeviceInfoInShareMem m_DeviceInfo = {};
     int8_t m_ShmIndex = -1;  // manager entry this device was entered at
-    void* m_pAppToDaemonFifo = nullptr;
-    void* m_pDaemonToAppFifo = nullptr;
-    int32_t m_AppToDaemonShmID = -1;
-    int32_t m_DaemonToAppShmID = -1;
 
     tagRotationState m_Rotation;  // screen rotation (rotation.cpp)
 
@@ -236,12 +234,7 @@ public:
     bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
                     const char* addrFailure, bool addrFailureIsError);
     void PassPointToAP(CDeviceObject* device, tagPointInfo* point);
-    tagPacketInfo m_PacketInfo = {};
-    tagRingSide m_DaemonToAppRing;
-    tagRingSide m_AppToDaemonRing;
-    uint64_t m_FrontEndSeenMs = 0;
-    uint64_t m_AttachCheckMs = 0;
-    uint64_t m_AppByteMs = 0;  // when the last byte of the packet being assembled came
+    tagDeviceRings m_Rings;
 
     // Point pipeline (pipeline.cpp); ProcessCalib and ProcessPoint are declared with the decoder.
     void DoCalibration(tagPointInfo* point);
@@ -336,7 +329,7 @@ private:
     CDeviceDetectorSink m_DetectorSink{*this};
 
 private:
-    bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
+    bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
     void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
     void SendClickAt(int x, int y);
@@ -348,9 +341,7 @@ private:
     bool SetAxis(int fd, int code, int32_t max);
     bool SetKeys(int fd, std::initializer_list<int> keys);
 
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bThreadEnded{false};
-    std::atomic<bool> m_bOpenTried{false};
+    tagDeviceThread m_DeviceThread;
     std::unique_ptr<tagSavedPort> m_pSavedPort;  // the serial port's settings before SetTTYBaud set them
     CUinputSink m_UinputSink;  // this controller's own, so that its short writes are its own
     CEventSink* m_pEventSink;

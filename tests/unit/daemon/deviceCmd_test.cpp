@@ -45,9 +45,9 @@ TEST_P(DescriptorTest, FlagsAndShifts) {
     d.size = static_cast<uint32_t>(c.descriptor.size());
     std::memcpy(d.value, c.descriptor.data(), c.descriptor.size());
     link.device->ScanDescriptor(d);
-    EXPECT_EQ(link.device->m_bVendorReport, c.vendor);
-    EXPECT_EQ(link.device->m_bSetFeature, c.feature);
-    const int8_t* s = link.device->m_ResolutionShift;
+    EXPECT_EQ(link.device->m_Descriptor.bVendorReport, c.vendor);
+    EXPECT_EQ(link.device->m_Descriptor.bSetFeature, c.feature);
+    const int8_t* s = link.device->m_Descriptor.ResolutionShift;
     EXPECT_EQ((std::array<int, 4>{s[0], s[1], s[2], s[3]}), c.shift);
 }
 

@@ -66,9 +66,9 @@ protected:
         device_->m_Uinput.Multi_fd = mode == kReportTouch ? kMulti : -1;
         g_NowMs = 1000000;
         ring_ = tagPortFIFO{};
-        device_->m_pDaemonToAppFifo = &ring_;
-        device_->m_DaemonToAppRing.Fifo = &ring_;
-        RingInit(device_->m_DaemonToAppRing);
+        device_->m_Rings.pDaemonToAppFifo = &ring_;
+        device_->m_Rings.DaemonToAppRing.Fifo = &ring_;
+        RingInit(device_->m_Rings.DaemonToAppRing);
         reader_ = tagRingSide{&ring_};
     }
 
@@ -80,8 +80,8 @@ protected:
     }
 
     void TearDown() override {
-        device_->m_pDaemonToAppFifo = nullptr;
-        device_->m_DaemonToAppRing.Fifo = nullptr;
+        device_->m_Rings.pDaemonToAppFifo = nullptr;
+        device_->m_Rings.DaemonToAppRing.Fifo = nullptr;
         device_->m_Uinput.Single_fd = -1;
         device_->m_Uinput.Multi_fd = -1;
         delete device_;
