@@ -251,8 +251,8 @@ void OnGetRectInfo(CDeviceObject* device, tagPacketInfo*) {
 // reports the failure, as for a refused set request.
 void OnSyncData(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnSyncData() is called.");
-    const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_SeriesCode == 0) ||
-                                (device->DevInterface == kDevInterfaceRS232 && device->m_SeriesCode <= 6);
+    const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_Controller.SeriesCode == 0) ||
+                                (device->DevInterface == kDevInterfaceRS232 && device->m_Controller.SeriesCode <= 6);
     if (ownCalibration) {
         ConvertEEPROM2CalibInfo(device);
         device->m_bCalibValid = 1;
@@ -294,17 +294,17 @@ void OnGetBeepInfo(CDeviceObject* device, tagPacketInfo*) {
 
 void OnGetFWVersion(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetFWVersion() is called.");
-    SendText(device, apireply::FWVersion, device->m_FWVersion);
+    SendText(device, apireply::FWVersion, device->m_Controller.FWVersion);
 }
 
 void OnGetModelName(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetModelName() is called.");
-    SendText(device, apireply::ModelName, device->m_ModelName);
+    SendText(device, apireply::ModelName, device->m_Controller.ModelName);
 }
 
 void OnGetTypeName(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetTypeName() is called.");
-    SendText(device, apireply::TypeName, device->m_TypeName);
+    SendText(device, apireply::TypeName, device->m_Controller.TypeName);
 }
 
 // The image changes in the daemon only; its sum word comes computed from the front end.

@@ -105,7 +105,7 @@ int CDeviceObject::DevSetup() {
     if (StopRequested()) return 0;
     DevCleanPortData();
     DevQueryController();
-    if (m_SeriesCode <= kSeriesCalibHighest && m_IAPType == kIapFirmware) DevGetCalib();
+    if (m_Controller.SeriesCode <= kSeriesCalibHighest && m_Controller.IAPType == kIapFirmware) DevGetCalib();
     DevSwitchOffRightClick();
     DevRxLoop();
     return 0;
@@ -241,13 +241,13 @@ void CDeviceObject::InitDeviceParam() {
 // The remaining defaults. The list link is left alone: it belongs to the manager, which may
 // already have appended the next device.
 void CDeviceObject::InitDefaults() {
-    m_SeriesCode = 0;
+    m_Controller = {};
     m_BranchValue = kBranchDevices;
     m_ScreenNo = 0;
     m_FirstContact = {};
     m_IniBlock = {};
     m_Descriptor = {};
-    m_IAPType = m_Start.ProbeIapType;
+    m_Controller.IAPType = m_Start.ProbeIapType;
     NumsofContacts = 0;
     m_ContactsHandedOn = 0;
     m_Hooks = {};
@@ -257,9 +257,9 @@ void CDeviceObject::InitDefaults() {
     }
     LastUpdateID = 0;
     m_Serial = {};
-    CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
-    CopyText(m_ModelName, sizeof(m_ModelName), kUnreachable);
-    CopyText(m_FWVersion, sizeof(m_FWVersion), kUnreachable);
+    CopyText(m_Controller.TypeName, sizeof(m_Controller.TypeName), kUnreachable);
+    CopyText(m_Controller.ModelName, sizeof(m_Controller.ModelName), kUnreachable);
+    CopyText(m_Controller.FWVersion, sizeof(m_Controller.FWVersion), kUnreachable);
     m_LinzEnable = 0;
     UseDefaultCalib(this);
 }

@@ -40,12 +40,8 @@ struct termios;
 struct tagSavedPort;
 
 constexpr int kDevicePathSize = 64;
-constexpr int kDeviceTextSize = 64;
 constexpr int kRxWaitMicros = 4000;
 constexpr int kSerialIdlePasses = 750;
-constexpr uint8_t kIapFirmware = 1;
-constexpr uint8_t kIapBootFirmware = 2;
-constexpr uint8_t kIapNone = 3;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
 
@@ -139,10 +135,7 @@ public:
     // Replies and commands.
     tagHookState m_Hooks;  // hooks, command and reply buffers, timed-wait counts (deviceHook.cpp)
     tagDescriptorInfo m_Descriptor;  // what the report descriptor declares (deviceCmd.cpp)
-    char m_TypeName[kDeviceTextSize] = {};
-    char m_ModelName[kDeviceTextSize] = {};
-    char m_FWVersion[kDeviceTextSize] = {};
-    uint8_t m_IAPType = kIapFirmware;
+    tagControllerInfo m_Controller;  // names, IAP type and series code (deviceCmd.cpp)
     int32_t m_PortBaudRate = 0;
     std::mutex m_DeviceMutex;
     std::condition_variable m_ReplyCond;
@@ -153,7 +146,6 @@ public:
 
     tagVirtualDevices m_Uinput;  // the virtual input devices (deviceLinux.cpp)
 
-    int32_t m_SeriesCode = 0;
     BranchValue m_BranchValue = kBranchDevices;
     uint8_t m_SpareBlock[12] = {};
     tagEEPROMImage m_EEPROM = {};

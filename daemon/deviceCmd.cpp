@@ -151,15 +151,15 @@ int CDeviceObject::DevGetIAPType() {
     if (SelfHookedExchange(frame, sizeof(frame), '9', 4, LOG_INIT, "Leave DevGetIAPType") != 0) return -1;
     const uint8_t* r = m_Hooks.ReplyBuf;
     if (r[0] == 0 && r[1] == 0 && r[2] == 0) {
-        m_IAPType = kIapFirmware;
+        m_Controller.IAPType = kIapFirmware;
         DBGPRINT(LOG_INIT, "Controller didn't feedback. Device IAP Type = IAP_FW");
     } else if (r[0] == m_CmdHeader && r[2] == '9' && r[3] == 4) {
         if (r[4] != 0 || r[5] != 0) {
-            m_IAPType = kIapBootFirmware;
-            m_SeriesCode = 20;
+            m_Controller.IAPType = kIapBootFirmware;
+            m_Controller.SeriesCode = 20;
             DBGPRINT(LOG_INIT, "Device IAP Type = IAP_BFW");
         } else {
-            m_IAPType = kIapFirmware;
+            m_Controller.IAPType = kIapFirmware;
             DBGPRINT(LOG_INIT, "Device IAP Type = IAP_FW");
         }
     } else {
@@ -202,20 +202,21 @@ int CDeviceObject::GetTypeName(char* text) { return GetText('F', text, "GetTypeN
 
 void CDeviceObject::DevGetControllerInfo() {
     DBGPRINT(LOG_INIT, "Entering %s", "DevGetControllerInfo");
-    std::memset(m_FWVersion, 0, sizeof(m_FWVersion));
-    std::memset(m_ModelName, 0, sizeof(m_ModelName));
-    std::memset(m_TypeName, 0, sizeof(m_TypeName));
-    if (GetFWVersion(m_FWVersion) != 0) {
-        std::snprintf(m_FWVersion, sizeof(m_FWVersion), "%s", kUnknown);
-        std::snprintf(m_ModelName, sizeof(m_ModelName), "%s", kUnknown);
-        std::snprintf(m_TypeName, sizeof(m_TypeName), "%s", kUnknown);
+    std::memset(m_Controller.FWVersion, 0, sizeof(m_Controller.FWVersion));
+    std::memset(m_Controller.ModelName, 0, sizeof(m_Controller.ModelName));
+    std::memset(m_Controller.TypeName, 0, sizeof(m_Controller.TypeName));
+    if (GetFWVersion(m_Controller.FWVersion) != 0) {
+        std::snprintf(m_Controller.FWVersion, sizeof(m_Controller.FWVersion), "%s", kUnknown);
+        std::snprintf(m_Controller.ModelName, sizeof(m_Controller.ModelName), "%s", kUnknown);
+        std::snprintf(m_Controller.TypeName, sizeof(m_Controller.TypeName), "%s", kUnknown);
     } else {
-        GetModelName(m_ModelName);
-        GetTypeName(m_TypeName);
+        GetModelName(m_Controller.ModelName);
+        GetTypeName(m_Controller.TypeName);
     }
-    m_SeriesCode = AllocateSeries(m_ModelName, m_TypeName);
-    if (m_IAPType == kIapFirmware) {
-        DBGPRINT(LOG_MAIN, "Type:%s, Model:%s , Version:%s, IAP:%d", m_TypeName, m_ModelName, m_FWVersion, m_IAPType);
+    m_Controller.SeriesCode = AllocateSeries(m_Controller.ModelName, m_Controller.TypeName);
+    if (m_Controller.IAPType == kIapFirmware) {
+        DBGPRINT(LOG_MAIN, "Type:%s, Model:%s , Version:%s, IAP:%d", m_Controller.TypeName, m_Controller.ModelName,
+                 m_Controller.FWVersion, m_Controller.IAPType);
     }
 }
 
@@ -324,7 +325,7 @@ int CDeviceObject::SetRCLKFormat(unsigned char reportId, unsigned char control, 
 int CDeviceObject::DisableRCLKFunction() {
     DBGPRINT(LOG_MAIN, "Entering %s", "DisableRCLKFunction");
     unsigned char reportId = 0, control = 0, count = 0;
-    if (m_SeriesCode == kSeriesKelvan) {
+    if (m_Controller.SeriesCode == kSeriesKelvan) {
         unsigned short word = 0;
         if (GetEEPROMData(kRCLKWord, &word) != 0) {
             DBGPRINT(LOG_MAIN, "No right-click word from the controller: nothing to switch off");
@@ -400,11 +401,11 @@ int CDeviceObject::SetLoopback() {
 void CDeviceObject::DevQueryController() {
     DevGetDescriptorInfo();
     if (m_Descriptor.bVendorReport) DevGetIAPType();
-    if (m_Descriptor.bVendorReport && m_IAPType == kIapFirmware) DevGetControllerInfo();
+    if (m_Descriptor.bVendorReport && m_Controller.IAPType == kIapFirmware) DevGetControllerInfo();
 }
 
 void CDeviceObject::DevSwitchOffRightClick() {
-    if (DevInterface != kDevInterfaceUSB || m_IAPType != kIapFirmware || !m_Descriptor.bVendorReport) return;
+    if (DevInterface != kDevInterfaceUSB || m_Controller.IAPType != kIapFirmware || !m_Descriptor.bVendorReport) return;
     if (m_Descriptor.bSetFeature) {
         SetFeature();
     } else {

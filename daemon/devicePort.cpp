@@ -96,7 +96,7 @@ CReceiveSink& CDeviceObject::ReceiveSink() { return m_pReceiveSink ? *m_pReceive
 
 tagDecoderSettings CDeviceObject::DecoderSettings() const {
     const int8_t* shift = m_Descriptor.ResolutionShift;
-    return tagDecoderSettings{m_SeriesCode, SupportPoints, DevInterface, m_PortBaudRate,
+    return tagDecoderSettings{m_Controller.SeriesCode, SupportPoints, DevInterface, m_PortBaudRate,
                               {shift[0], shift[1], shift[2], shift[3]}};
 }
 

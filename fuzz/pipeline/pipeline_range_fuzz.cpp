@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = in.Byte();
     dev.ReportMode = modes[flags & 3];
     dev.m_bCalibValid = (flags >> 2) & 1;
-    dev.m_SeriesCode = (flags >> 3) & 1 ? 0 : 11;
+    dev.m_Controller.SeriesCode = (flags >> 3) & 1 ? 0 : 11;
     dev.SupportPoints = in.Byte();
     in.Take(&dev.m_CalInfo, sizeof dev.m_CalInfo);
     in.Take(&dev.m_LinzInfo, sizeof dev.m_LinzInfo);

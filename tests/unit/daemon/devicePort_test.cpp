@@ -24,7 +24,7 @@ class UsbReadTest : public ::testing::TestWithParam<UsbCase> {};
 TEST_P(UsbReadTest, HandsOnExactly) {
     const UsbCase& c = GetParam();
     ControllerLink link(kDevInterfaceUSB);
-    link.device->m_SeriesCode = c.series;
+    link.device->m_Controller.SeriesCode = c.series;
     for (int i = 0; i < 4; ++i) link.device->m_Descriptor.ResolutionShift[i] = c.shift[i];
     link.device->SupportPoints = c.supportPoints;
     link.FeedAll(c.reads);
