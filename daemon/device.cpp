@@ -250,7 +250,10 @@ void CDeviceObject::InitDefaults() {
     m_Controller.IAPType = m_Start.ProbeIapType;
     NumsofContacts = 0;
     m_ContactsHandedOn = 0;
-    m_Hooks = {};
+    {
+        std::lock_guard<std::mutex> hold(m_DeviceMutex);  // a removal check's loopback may be under way
+        m_Hooks = {};
+    }
     for (int i = 0; i < kMaxContacts; ++i) {
         m_LastSent[i] = tagPointInfo{};
         m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};

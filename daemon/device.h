@@ -133,7 +133,7 @@ public:
     void EndLostDisplay();
 
     // Replies and commands.
-    tagHookState m_Hooks;  // hooks, command and reply buffers, timed-wait counts (deviceHook.cpp)
+    tagHookState m_Hooks;            // hooks, command and reply buffers, timed-wait counts (deviceHook.cpp)
     tagDescriptorInfo m_Descriptor;  // what the report descriptor declares (deviceCmd.cpp)
     tagControllerInfo m_Controller;  // names, IAP type and series code (deviceCmd.cpp)
     int32_t m_PortBaudRate = 0;

@@ -96,8 +96,8 @@ CReceiveSink& CDeviceObject::ReceiveSink() { return m_pReceiveSink ? *m_pReceive
 
 tagDecoderSettings CDeviceObject::DecoderSettings() const {
     const int8_t* shift = m_Descriptor.ResolutionShift;
-    return tagDecoderSettings{m_Controller.SeriesCode, SupportPoints, DevInterface, m_PortBaudRate,
-                              {shift[0], shift[1], shift[2], shift[3]}};
+    return tagDecoderSettings{
+        m_Controller.SeriesCode, SupportPoints, DevInterface, m_PortBaudRate, {shift[0], shift[1], shift[2], shift[3]}};
 }
 
 void CDeviceObject::ParsePointPacket(const uint8_t* data, int count) {
