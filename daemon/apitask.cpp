@@ -39,7 +39,7 @@ bool TakeRecord(const tagPacketInfo* packet, void* record, size_t size, const ch
 
 // A reply without payload, or with the one byte 'F' and the EEPROM blocks carry.
 void SendShortReply(CDeviceObject* device, char reply, const uint8_t* payload, int size) {
-    uint8_t head[kAPIPayloadOffset + 1] = {device->m_PacketInfo.RequestHeader, static_cast<uint8_t>(size + 2),
+    uint8_t head[kAPIPayloadOffset + 1] = {device->m_Rings.PacketInfo.RequestHeader, static_cast<uint8_t>(size + 2),
                                            kAPICmdDaemon, static_cast<uint8_t>(reply), 0};
     if (size > 0) head[kAPIPayloadOffset] = payload[0];
     device->WriteDataToAppShm(head, kAPIPayloadOffset + size);
@@ -114,7 +114,7 @@ void SetThenGet(CDeviceObject* device, tagPacketInfo* packet, char command, cons
 }  // namespace
 
 int SendPacketHeader(CDeviceObject* device, unsigned char reply, unsigned char length) {
-    const uint8_t head[kAPIPayloadOffset] = {device->m_PacketInfo.RequestHeader, static_cast<uint8_t>(length + 2),
+    const uint8_t head[kAPIPayloadOffset] = {device->m_Rings.PacketInfo.RequestHeader, static_cast<uint8_t>(length + 2),
                                              kAPICmdDaemon, reply};
     return device->WriteAppShmHead(head, kAPIPayloadOffset, length) == kAPIPayloadOffset ? 1 : 0;
 }
@@ -251,8 +251,8 @@ void OnGetRectInfo(CDeviceObject* device, tagPacketInfo*) {
 // reports the failure, as for a refused set request.
 void OnSyncData(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnSyncData() is called.");
-    const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_SeriesCode == 0) ||
-                                (device->DevInterface == kDevInterfaceRS232 && device->m_SeriesCode <= 6);
+    const bool ownCalibration = (device->DevInterface == kDevInterfaceUSB && device->m_Controller.SeriesCode == 0) ||
+                                (device->DevInterface == kDevInterfaceRS232 && device->m_Controller.SeriesCode <= 6);
     if (ownCalibration) {
         ConvertEEPROM2CalibInfo(device);
         device->m_bCalibValid = 1;
@@ -294,17 +294,17 @@ void OnGetBeepInfo(CDeviceObject* device, tagPacketInfo*) {
 
 void OnGetFWVersion(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetFWVersion() is called.");
-    SendText(device, apireply::FWVersion, device->m_FWVersion);
+    SendText(device, apireply::FWVersion, device->m_Controller.FWVersion);
 }
 
 void OnGetModelName(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetModelName() is called.");
-    SendText(device, apireply::ModelName, device->m_ModelName);
+    SendText(device, apireply::ModelName, device->m_Controller.ModelName);
 }
 
 void OnGetTypeName(CDeviceObject* device, tagPacketInfo*) {
     DBGPRINT(LOG_APP, "OnGetTypeName() is called.");
-    SendText(device, apireply::TypeName, device->m_TypeName);
+    SendText(device, apireply::TypeName, device->m_Controller.TypeName);
 }
 
 // The image changes in the daemon only; its sum word comes computed from the front end.

@@ -3,10 +3,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +34,11 @@ void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size
 
 }  // namespace
 
+struct tagSavedPort {
+    termios Settings;
+    bool bSaved;
+};
+
 CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start)
     : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
     CopyText(m_DevicePath, sizeof(m_DevicePath), path);
@@ -43,16 +50,16 @@ CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagD
     sigemptyset(&block);
     sigaddset(&block, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    int rc = pthread_create(&m_Thread, nullptr, ThreadRoutine, this);
+    int rc = pthread_create(&m_DeviceThread.Handle, nullptr, ThreadRoutine, this);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     if (rc != 0) {
         errno = rc;
         ERRPRINT(LOG_MAIN, "Thread Create failed:");
-        m_bOpenTried.store(true, std::memory_order_release);
-        m_bThreadEnded.store(true, std::memory_order_release);
+        m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
+        m_DeviceThread.bEnded.store(true, std::memory_order_release);
         return;
     }
-    m_bThreadRunning = 1;
+    m_DeviceThread.bRunning = 1;
 }
 
 CDeviceObject::~CDeviceObject() {
@@ -75,13 +82,13 @@ void* CDeviceObject::ThreadRoutine(void* object) {
 // A thread that ends on its own leaves a device that no longer works: say so, and ask the main
 // thread for a removal check so that the object does not stay counted forever.
 void CDeviceObject::EndThreadAndAskForCheck() {
-    m_bOpenTried.store(true, std::memory_order_release);
+    m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
     if (StopRequested()) {
         DBGPRINT(LOG_INIT, "Thread %p StopThreadHandler with SIGUSR1", reinterpret_cast<void*>(pthread_self()));
-        m_bThreadEnded.store(true, std::memory_order_release);
+        m_DeviceThread.bEnded.store(true, std::memory_order_release);
         return;
     }
-    m_bThreadEnded.store(true, std::memory_order_release);
+    m_DeviceThread.bEnded.store(true, std::memory_order_release);
     kill(getpid(), SIGUSR2);
 }
 
@@ -98,7 +105,7 @@ int CDeviceObject::DevSetup() {
     if (StopRequested()) return 0;
     DevCleanPortData();
     DevQueryController();
-    if (m_SeriesCode <= kSeriesCalibHighest && m_IAPType == kIapFirmware) DevGetCalib();
+    if (m_Controller.SeriesCode <= kSeriesCalibHighest && m_Controller.IAPType == kIapFirmware) DevGetCalib();
     DevSwitchOffRightClick();
     DevRxLoop();
     return 0;
@@ -133,17 +140,17 @@ void CDeviceObject::DevRxLoop() {
 
 // Called again by the destructor after the removal check has stopped the thread already.
 int CDeviceObject::StopReadThread() {
-    m_bStop.store(true, std::memory_order_release);
-    if (!m_bThreadRunning) return 0;
+    m_DeviceThread.bStop.store(true, std::memory_order_release);
+    if (!m_DeviceThread.bRunning) return 0;
     DBGPRINT(LOG_THREAD, "StopReadThread() is processing, current thread = %p",
              reinterpret_cast<void*>(pthread_self()));
     sched_yield();
     if (g_StopHandlerInstalled.load()) {
-        int rc = pthread_kill(m_Thread, SIGUSR1);
+        int rc = pthread_kill(m_DeviceThread.Handle, SIGUSR1);
         if (rc != 0) DBGPRINT(LOG_THREAD, "Call pthread_kill with ret= %d, %s", rc, strerror(rc));
     }
-    pthread_join(m_Thread, nullptr);
-    m_bThreadRunning = 0;
+    pthread_join(m_DeviceThread.Handle, nullptr);
+    m_DeviceThread.bRunning = 0;
     return 0;
 }
 
@@ -169,7 +176,7 @@ void CDeviceObject::RegisterSignal() {
 int CDeviceObject::InitMember() {
     GetInterface();
     int opened = OpenConnection();
-    m_bOpenTried.store(true, std::memory_order_release);
+    m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
     if (opened != 0) return -1;
     InitDeviceParam();
     InitDefaults();
@@ -234,29 +241,28 @@ void CDeviceObject::InitDeviceParam() {
 // The remaining defaults. The list link is left alone: it belongs to the manager, which may
 // already have appended the next device.
 void CDeviceObject::InitDefaults() {
-    m_SeriesCode = 0;
+    m_Controller = {};
     m_BranchValue = kBranchDevices;
     m_ScreenNo = 0;
     m_FirstContact = {};
     m_IniBlock = {};
-    m_bVendorReport = 0;
-    m_bSetFeature = 0;
-    m_IAPType = m_Start.ProbeIapType;
+    m_Descriptor = {};
+    m_Controller.IAPType = m_Start.ProbeIapType;
     NumsofContacts = 0;
     m_ContactsHandedOn = 0;
-    m_PendingWakeups = 0;
-    m_Waiters = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_DeviceMutex);  // a removal check's loopback may be under way
+        m_Hooks = {};
+    }
     for (int i = 0; i < kMaxContacts; ++i) {
         m_LastSent[i] = tagPointInfo{};
         m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
     }
     LastUpdateID = 0;
     m_Serial = {};
-    m_SignalHook = tagReplyHook{};
-    m_SelfHook = tagReplyHook{};
-    CopyText(m_TypeName, sizeof(m_TypeName), kUnreachable);
-    CopyText(m_ModelName, sizeof(m_ModelName), kUnreachable);
-    CopyText(m_FWVersion, sizeof(m_FWVersion), kUnreachable);
+    CopyText(m_Controller.TypeName, sizeof(m_Controller.TypeName), kUnreachable);
+    CopyText(m_Controller.ModelName, sizeof(m_Controller.ModelName), kUnreachable);
+    CopyText(m_Controller.FWVersion, sizeof(m_Controller.FWVersion), kUnreachable);
     m_LinzEnable = 0;
     UseDefaultCalib(this);
 }
@@ -306,12 +312,13 @@ static int ApplyRawTTY(int fd, int baud, const termios& saved) {
 
 int CDeviceObject::SetTTYBaud(int fd, int baud, bool set) {
     if (!set) {
-        if (!m_SavedPort.bSaved) return -1;
-        return tcsetattr(fd, TCSANOW, &m_SavedPort.Settings);
+        if (!m_pSavedPort || !m_pSavedPort->bSaved) return -1;
+        return tcsetattr(fd, TCSANOW, &m_pSavedPort->Settings);
     }
-    if (tcgetattr(fd, &m_SavedPort.Settings) != 0) return -1;
-    m_SavedPort.bSaved = true;
-    return ApplyRawTTY(fd, baud, m_SavedPort.Settings);
+    if (!m_pSavedPort) m_pSavedPort = std::make_unique<tagSavedPort>();
+    if (tcgetattr(fd, &m_pSavedPort->Settings) != 0) return -1;
+    m_pSavedPort->bSaved = true;
+    return ApplyRawTTY(fd, baud, m_pSavedPort->Settings);
 }
 
 // Saves the port's settings in saved before it sets them: each port gets back its own.

@@ -4,9 +4,7 @@
 #define TOVINIX_DAEMON_DEVICE_H
 
 #include <linux/input.h>
-#include <linux/uinput.h>
-#include <pthread.h>
-#include <termios.h>
+#include <sys/types.h>
 
 #include <array>
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 
 #include "DaemonParam.h"
@@ -29,20 +28,20 @@
 #include "SlotWriter.h"
 #include "storage.h"
 #include "TouchRecords.h"
+#include "deviceCmd.h"
+#include "deviceHook.h"
 #include "deviceLinux.h"
 #include "deviceShm.h"
 #include "rotation.h"
 
 class CReceiveSink;
 struct hidraw_report_descriptor;
+struct termios;
+struct tagSavedPort;
 
 constexpr int kDevicePathSize = 64;
-constexpr int kDeviceTextSize = 64;
 constexpr int kRxWaitMicros = 4000;
 constexpr int kSerialIdlePasses = 750;
-constexpr uint8_t kIapFirmware = 1;
-constexpr uint8_t kIapBootFirmware = 2;
-constexpr uint8_t kIapNone = 3;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
 
@@ -62,6 +61,16 @@ struct tagDeviceStart {
     uint8_t GenericDeviceName;
 };
 
+// The controller's own thread (device.cpp): its handle, whether it was created and not yet
+// joined, the stop request, and how far the thread got.
+struct tagDeviceThread {
+    pthread_t Handle = {};
+    uint8_t bRunning = 0;
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bEnded{false};
+    std::atomic<bool> bOpenTried{false};  // the port was tried, or the thread ended or was never made
+};
+
 class CDeviceObject {
 public:
     CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
@@ -76,8 +85,8 @@ public:
     int StopReadThread();
     static void StopThreadHandler(int signo);
     void RegisterSignal();
-    bool ThreadEnded() const { return m_bThreadEnded.load(std::memory_order_acquire); }
-    bool OpenTried() const { return m_bOpenTried.load(std::memory_order_acquire); }
+    bool ThreadEnded() const { return m_DeviceThread.bEnded.load(std::memory_order_acquire); }
+    bool OpenTried() const { return m_DeviceThread.bOpenTried.load(std::memory_order_acquire); }
 
     // Set-up steps.
     int InitMember();
@@ -124,35 +133,19 @@ public:
     void EndLostDisplay();
 
     // Replies and commands.
-    uint8_t m_bReplyArrived = 0;
-    uint8_t m_bVendorReport = 0;
-    uint8_t m_bSetFeature = 0;
-    uint8_t m_CmdBuf[kCommandBufSize] = {};
-    uint8_t m_ReplyBuf[kCommandBufSize] = {};
-    tagReplyHook m_SignalHook = {};
-    tagReplyHook m_SelfHook = {};
-    char m_TypeName[kDeviceTextSize] = {};
-    char m_ModelName[kDeviceTextSize] = {};
-    char m_FWVersion[kDeviceTextSize] = {};
-    uint8_t m_IAPType = kIapFirmware;
+    tagHookState m_Hooks;            // hooks, command and reply buffers, timed-wait counts (deviceHook.cpp)
+    tagDescriptorInfo m_Descriptor;  // what the report descriptor declares (deviceCmd.cpp)
+    tagControllerInfo m_Controller;  // names, IAP type and series code (deviceCmd.cpp)
     int32_t m_PortBaudRate = 0;
     std::mutex m_DeviceMutex;
     std::condition_variable m_ReplyCond;
-    uint8_t m_PendingWakeups = 0;
-    uint8_t m_Waiters = 0;
 
     tagDaemonParam* m_pParam;
     char m_DevicePath[kDevicePathSize] = {};
     int32_t m_Port_fd = -1;
-    uint8_t m_bThreadRunning = 0;  // created and not yet joined
-    pthread_t m_Thread = {};
 
-    // Virtual input devices.
-    int32_t m_MultiUinput_fd = -1;
-    int32_t m_SingleUinput_fd = -1;
-    uinput_user_dev m_UinputDev = {};
+    tagVirtualDevices m_Uinput;  // the virtual input devices (deviceLinux.cpp)
 
-    int32_t m_SeriesCode = 0;
     BranchValue m_BranchValue = kBranchDevices;
     uint8_t m_SpareBlock[12] = {};
     tagEEPROMImage m_EEPROM = {};
@@ -198,15 +191,10 @@ public:
     tagCalInfo m_CalInfo = {};
     tagLinzInfo m_LinzInfo = {};
     int16_t m_LinzEnable = 0;
-    int8_t m_ResolutionShift[4] = {};
 
     // Front-end access.
     DeviceInfoInShareMem m_DeviceInfo = {};
     int8_t m_ShmIndex = -1;  // manager entry this device was entered at
-    void* m_pAppToDaemonFifo = nullptr;
-    void* m_pDaemonToAppFifo = nullptr;
-    int32_t m_AppToDaemonShmID = -1;
-    int32_t m_DaemonToAppShmID = -1;
 
     tagRotationState m_Rotation;  // screen rotation (rotation.cpp)
 
@@ -238,12 +226,7 @@ public:
     bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
                     const char* addrFailure, bool addrFailureIsError);
     void PassPointToAP(CDeviceObject* device, tagPointInfo* point);
-    tagPacketInfo m_PacketInfo = {};
-    tagRingSide m_DaemonToAppRing;
-    tagRingSide m_AppToDaemonRing;
-    uint64_t m_FrontEndSeenMs = 0;
-    uint64_t m_AttachCheckMs = 0;
-    uint64_t m_AppByteMs = 0;  // when the last byte of the packet being assembled came
+    tagDeviceRings m_Rings;
 
     // Point pipeline (pipeline.cpp); ProcessCalib and ProcessPoint are declared with the decoder.
     void DoCalibration(tagPointInfo* point);
@@ -338,7 +321,7 @@ private:
     CDeviceDetectorSink m_DetectorSink{*this};
 
 private:
-    bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
+    bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
     void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
     void SendClickAt(int x, int y);
@@ -350,13 +333,8 @@ private:
     bool SetAxis(int fd, int code, int32_t max);
     bool SetKeys(int fd, std::initializer_list<int> keys);
 
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bThreadEnded{false};
-    std::atomic<bool> m_bOpenTried{false};
-    struct {
-        termios Settings;
-        bool bSaved;
-    } m_SavedPort = {};  // the serial port's settings before SetTTYBaud set them
+    tagDeviceThread m_DeviceThread;
+    std::unique_ptr<tagSavedPort> m_pSavedPort;  // the serial port's settings before SetTTYBaud set them
     CUinputSink m_UinputSink;  // this controller's own, so that its short writes are its own
     CEventSink* m_pEventSink;
     tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)

@@ -39,7 +39,7 @@ bool Has(const char* text, const char* part) { return std::strstr(text, part) !=
 
 void CDeviceObject::DevGetDescriptorInfo() {
     if (DevInterface == kDevInterfaceRS232) {
-        m_bVendorReport = 1;
+        m_Descriptor.bVendorReport = 1;
         return;
     }
     int size = 0;
@@ -75,16 +75,16 @@ void CDeviceObject::ScanDescriptor(const hidraw_report_descriptor& descriptor) {
         if (descriptor.value[i] != kItemReportId) continue;
         const uint8_t id = descriptor.value[i + 1];
         if (id == 3) {
-            m_bVendorReport = 1;
+            m_Descriptor.bVendorReport = 1;
             DBGPRINT(LOG_INIT, "Support Vendor Report");
         } else if (id == 5) {
-            m_bSetFeature = 1;
+            m_Descriptor.bSetFeature = 1;
             DBGPRINT(LOG_INIT, "Support Set Feature");
         }
         for (const PointerReport& p : pointers) {
             if (p.id != id) continue;
-            m_ResolutionShift[p.shift] = static_cast<int8_t>(GetResolShift(i, descriptor));
-            DBGPRINT(LOG_INIT, p.text, m_ResolutionShift[p.shift]);
+            m_Descriptor.ResolutionShift[p.shift] = static_cast<int8_t>(GetResolShift(i, descriptor));
+            DBGPRINT(LOG_INIT, p.text, m_Descriptor.ResolutionShift[p.shift]);
         }
     }
 }
@@ -119,11 +119,11 @@ int CDeviceObject::GetResolShift(int position, const hidraw_report_descriptor& d
 // Lays the frame into the zeroed buffers and returns how many bytes go to the controller: on
 // USB the zero bytes of old kernels and a 6-byte image, elsewhere exactly the frame.
 int CDeviceObject::BuildCommand(const uint8_t* frame, int size) {
-    std::memset(m_CmdBuf, 0, sizeof(m_CmdBuf));
-    std::memset(m_ReplyBuf, 0, sizeof(m_ReplyBuf));
-    std::memcpy(m_CmdBuf, frame, static_cast<size_t>(size));
+    std::memset(m_Hooks.CmdBuf, 0, sizeof(m_Hooks.CmdBuf));
+    std::memset(m_Hooks.ReplyBuf, 0, sizeof(m_Hooks.ReplyBuf));
+    std::memcpy(m_Hooks.CmdBuf, frame, static_cast<size_t>(size));
     if (DevInterface != kDevInterfaceUSB) return size;
-    shiftUSBHdr(m_CmdBuf);
+    shiftUSBHdr(m_Hooks.CmdBuf);
     return bytesShift + kUsbCommandSize;
 }
 
@@ -137,7 +137,7 @@ int CDeviceObject::SelfHookedExchange(const uint8_t* frame, int size, int16_t re
     }
     if (StopRequested()) return -1;  // the thread is being stopped: no further exchanges
     RegisSelfHookCmd(reply, subCommand);
-    WrRdPort(m_CmdBuf, length);
+    WrRdPort(m_Hooks.CmdBuf, length);
     UnRegisSelfHookCmd(reply, subCommand);
     return 0;
 }
@@ -149,17 +149,17 @@ int CDeviceObject::DevGetIAPType() {
     const uint8_t frame[] = {m_CmdHeader, 0x02, '9', 0x02};
     int ret = 0;
     if (SelfHookedExchange(frame, sizeof(frame), '9', 4, LOG_INIT, "Leave DevGetIAPType") != 0) return -1;
-    const uint8_t* r = m_ReplyBuf;
+    const uint8_t* r = m_Hooks.ReplyBuf;
     if (r[0] == 0 && r[1] == 0 && r[2] == 0) {
-        m_IAPType = kIapFirmware;
+        m_Controller.IAPType = kIapFirmware;
         DBGPRINT(LOG_INIT, "Controller didn't feedback. Device IAP Type = IAP_FW");
     } else if (r[0] == m_CmdHeader && r[2] == '9' && r[3] == 4) {
         if (r[4] != 0 || r[5] != 0) {
-            m_IAPType = kIapBootFirmware;
-            m_SeriesCode = 20;
+            m_Controller.IAPType = kIapBootFirmware;
+            m_Controller.SeriesCode = 20;
             DBGPRINT(LOG_INIT, "Device IAP Type = IAP_BFW");
         } else {
-            m_IAPType = kIapFirmware;
+            m_Controller.IAPType = kIapFirmware;
             DBGPRINT(LOG_INIT, "Device IAP Type = IAP_FW");
         }
     } else {
@@ -181,12 +181,12 @@ int CDeviceObject::GetText(uint8_t command, char* text, const char* name) {
     std::snprintf(shortLeave, sizeof(shortLeave), "Leave %s", name);
     if (SelfHookedExchange(frame, sizeof(frame), command, kAny, LOG_CMD, shortLeave) != 0) return -1;
     int ret = -1;
-    if (m_ReplyBuf[0] == m_CmdHeader && m_ReplyBuf[2] == command) {
-        int most = m_ReplyBuf[1] - 1;
+    if (m_Hooks.ReplyBuf[0] == m_CmdHeader && m_Hooks.ReplyBuf[2] == command) {
+        int most = m_Hooks.ReplyBuf[1] - 1;
         if (most > kTextMax) most = kTextMax;
         int n = 0;
-        while (n < most && m_ReplyBuf[3 + n] != 0) {
-            text[n] = static_cast<char>(m_ReplyBuf[3 + n]);
+        while (n < most && m_Hooks.ReplyBuf[3 + n] != 0) {
+            text[n] = static_cast<char>(m_Hooks.ReplyBuf[3 + n]);
             ++n;
         }
         text[n] = '\0';
@@ -202,20 +202,21 @@ int CDeviceObject::GetTypeName(char* text) { return GetText('F', text, "GetTypeN
 
 void CDeviceObject::DevGetControllerInfo() {
     DBGPRINT(LOG_INIT, "Entering %s", "DevGetControllerInfo");
-    std::memset(m_FWVersion, 0, sizeof(m_FWVersion));
-    std::memset(m_ModelName, 0, sizeof(m_ModelName));
-    std::memset(m_TypeName, 0, sizeof(m_TypeName));
-    if (GetFWVersion(m_FWVersion) != 0) {
-        std::snprintf(m_FWVersion, sizeof(m_FWVersion), "%s", kUnknown);
-        std::snprintf(m_ModelName, sizeof(m_ModelName), "%s", kUnknown);
-        std::snprintf(m_TypeName, sizeof(m_TypeName), "%s", kUnknown);
+    std::memset(m_Controller.FWVersion, 0, sizeof(m_Controller.FWVersion));
+    std::memset(m_Controller.ModelName, 0, sizeof(m_Controller.ModelName));
+    std::memset(m_Controller.TypeName, 0, sizeof(m_Controller.TypeName));
+    if (GetFWVersion(m_Controller.FWVersion) != 0) {
+        std::snprintf(m_Controller.FWVersion, sizeof(m_Controller.FWVersion), "%s", kUnknown);
+        std::snprintf(m_Controller.ModelName, sizeof(m_Controller.ModelName), "%s", kUnknown);
+        std::snprintf(m_Controller.TypeName, sizeof(m_Controller.TypeName), "%s", kUnknown);
     } else {
-        GetModelName(m_ModelName);
-        GetTypeName(m_TypeName);
+        GetModelName(m_Controller.ModelName);
+        GetTypeName(m_Controller.TypeName);
     }
-    m_SeriesCode = AllocateSeries(m_ModelName, m_TypeName);
-    if (m_IAPType == kIapFirmware) {
-        DBGPRINT(LOG_MAIN, "Type:%s, Model:%s , Version:%s, IAP:%d", m_TypeName, m_ModelName, m_FWVersion, m_IAPType);
+    m_Controller.SeriesCode = AllocateSeries(m_Controller.ModelName, m_Controller.TypeName);
+    if (m_Controller.IAPType == kIapFirmware) {
+        DBGPRINT(LOG_MAIN, "Type:%s, Model:%s , Version:%s, IAP:%d", m_Controller.TypeName, m_Controller.ModelName,
+                 m_Controller.FWVersion, m_Controller.IAPType);
     }
 }
 
@@ -259,7 +260,7 @@ int CDeviceObject::GetEEPROMData(unsigned char index, unsigned short* word) {
     const uint8_t frame[] = {m_CmdHeader, 0x02, 'C', index};
     if (SelfHookedExchange(frame, sizeof(frame), 'C', index, LOG_EEPROM, "Leave GetEEPROMData") != 0) return -1;
     int ret = -1;
-    const uint8_t* r = m_ReplyBuf;
+    const uint8_t* r = m_Hooks.ReplyBuf;
     if (r[0] == m_CmdHeader && r[1] == 0x04 && r[2] == 'C' && r[3] == index) {
         *word = static_cast<unsigned short>(r[4] | (r[5] << 8));
         DBGPRINT(LOG_EEPROM, " GetEEPROMData return value %X", *word);
@@ -298,7 +299,7 @@ int CDeviceObject::GetRCLKFormat(unsigned char* reportId, unsigned char* control
     const uint8_t frame[] = {m_CmdHeader, 0x04, '5', 0x07, 0xFF, 0x00};
     if (SelfHookedExchange(frame, sizeof(frame), '3', kAny, LOG_CMD, "Leave GetRCLKFormat") != 0) return -1;
     int ret = -1;
-    const uint8_t* r = m_ReplyBuf;
+    const uint8_t* r = m_Hooks.ReplyBuf;
     if (r[0] == m_CmdHeader && r[1] == 0x04 && r[2] == '3') {
         *reportId = r[4] & 0x0F;
         *control = (r[4] >> 7) & 0x01;
@@ -314,7 +315,7 @@ int CDeviceObject::SetRCLKFormat(unsigned char reportId, unsigned char control, 
     DBGPRINT(LOG_CMD, "Enter SetRCLKFormat()");
     const uint8_t frame[] = {m_CmdHeader, 0x04, '4', 0x07, static_cast<uint8_t>(reportId | (control << 7)), count};
     if (SelfHookedExchange(frame, sizeof(frame), '3', kAny, LOG_CMD, "Leave SetRCLKFormat") != 0) return -1;
-    const uint8_t* r = m_ReplyBuf;
+    const uint8_t* r = m_Hooks.ReplyBuf;
     const int ret = r[0] == m_CmdHeader && r[1] == 0x04 && r[2] == '3' ? 0 : -1;
     DBGPRINT(LOG_CMD, "Leave SetRCLKFormat with ret=%d", ret);
     return ret;
@@ -324,7 +325,7 @@ int CDeviceObject::SetRCLKFormat(unsigned char reportId, unsigned char control, 
 int CDeviceObject::DisableRCLKFunction() {
     DBGPRINT(LOG_MAIN, "Entering %s", "DisableRCLKFunction");
     unsigned char reportId = 0, control = 0, count = 0;
-    if (m_SeriesCode == kSeriesKelvan) {
+    if (m_Controller.SeriesCode == kSeriesKelvan) {
         unsigned short word = 0;
         if (GetEEPROMData(kRCLKWord, &word) != 0) {
             DBGPRINT(LOG_MAIN, "No right-click word from the controller: nothing to switch off");
@@ -352,7 +353,7 @@ int CDeviceObject::SetFeature() {
     ssize_t written;
     {
         std::lock_guard<std::mutex> hold(m_DeviceMutex);
-        written = write(m_Port_fd, m_CmdBuf, static_cast<size_t>(length));
+        written = write(m_Port_fd, m_Hooks.CmdBuf, static_cast<size_t>(length));
     }
     DBGPRINT(LOG_CMD, "Leave SetFeature");
     return static_cast<int>(written);
@@ -377,14 +378,14 @@ int CDeviceObject::SetLoopback() {
     for (int attempt = 0; attempt < kLoopbackAttempts; ++attempt) {
         std::unique_lock<std::mutex> lock(m_DeviceMutex);
         // A wake-up left from a reply that raced an earlier time-out belongs to no one now.
-        m_PendingWakeups = 0;
-        if (write(m_Port_fd, m_CmdBuf, static_cast<size_t>(length)) < length) {
+        m_Hooks.PendingWakeups = 0;
+        if (write(m_Port_fd, m_Hooks.CmdBuf, static_cast<size_t>(length)) < length) {
             ret = -1;
             continue;
         }
         ret = TimedWaitLocked(lock, kLoopbackWaitSeconds, 0);
         if (ret != 0) continue;
-        if (m_ReplyBuf[0] == m_CmdHeader && m_ReplyBuf[1] == 0x01 && m_ReplyBuf[2] == 'A') {
+        if (m_Hooks.ReplyBuf[0] == m_CmdHeader && m_Hooks.ReplyBuf[1] == 0x01 && m_Hooks.ReplyBuf[2] == 'A') {
             ret = 0;
             break;
         }
@@ -399,13 +400,13 @@ int CDeviceObject::SetLoopback() {
 
 void CDeviceObject::DevQueryController() {
     DevGetDescriptorInfo();
-    if (m_bVendorReport) DevGetIAPType();
-    if (m_bVendorReport && m_IAPType == kIapFirmware) DevGetControllerInfo();
+    if (m_Descriptor.bVendorReport) DevGetIAPType();
+    if (m_Descriptor.bVendorReport && m_Controller.IAPType == kIapFirmware) DevGetControllerInfo();
 }
 
 void CDeviceObject::DevSwitchOffRightClick() {
-    if (DevInterface != kDevInterfaceUSB || m_IAPType != kIapFirmware || !m_bVendorReport) return;
-    if (m_bSetFeature) {
+    if (DevInterface != kDevInterfaceUSB || m_Controller.IAPType != kIapFirmware || !m_Descriptor.bVendorReport) return;
+    if (m_Descriptor.bSetFeature) {
         SetFeature();
     } else {
         DisableRCLKFunction();

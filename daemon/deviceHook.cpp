@@ -37,28 +37,30 @@ int WaitReadable(int fd, int millis) {
 
 void CDeviceObject::RegisSigHookCmd(int16_t command, int16_t subCommand) {
     std::lock_guard<std::mutex> hold(m_DeviceMutex);
-    m_SignalHook = tagReplyHook{command, subCommand};
+    m_Hooks.SignalHook = tagReplyHook{command, subCommand};
 }
 
 void CDeviceObject::RegisSelfHookCmd(int16_t command, int16_t subCommand) {
-    m_SelfHook = tagReplyHook{command, subCommand};
+    m_Hooks.SelfHook = tagReplyHook{command, subCommand};
 }
 
 void CDeviceObject::UnRegisSigHookCmd(int16_t command, int16_t subCommand) {
     {
         std::lock_guard<std::mutex> hold(m_DeviceMutex);
-        if (m_SignalHook.Command == command && m_SignalHook.SubCommand == subCommand) m_SignalHook = tagReplyHook{};
+        tagReplyHook& hook = m_Hooks.SignalHook;
+        if (hook.Command == command && hook.SubCommand == subCommand) hook = tagReplyHook{};
     }
     DBGPRINT(LOG_HOOK, "Leave %s", "UnRegisSigHookCmd");
 }
 
 void CDeviceObject::UnRegisSelfHookCmd(int16_t command, int16_t subCommand) {
-    if (m_SelfHook.Command == command && m_SelfHook.SubCommand == subCommand) m_SelfHook = tagReplyHook{};
+    tagReplyHook& hook = m_Hooks.SelfHook;
+    if (hook.Command == command && hook.SubCommand == subCommand) hook = tagReplyHook{};
     DBGPRINT(LOG_HOOK, "Leave %s", "UnRegisSelfHookCmd");
 }
 
 void CDeviceObject::WrRdPort(const uint8_t* command, int length) {
-    m_bReplyArrived = 0;
+    m_Hooks.bReplyArrived = 0;
     int last = 0;
     int tries = kWrRdTries;
     const auto deadline = std::chrono::steady_clock::now() + kWrRdOverall;
@@ -80,7 +82,7 @@ void CDeviceObject::WrRdPort(const uint8_t* command, int length) {
             if (last == kNodeBroken) return;
             if (last == 1 && ReceivePortData() != 0) return;  // the node has gone
         }
-        if (tries < 0 || m_bReplyArrived || StopRequested()) return;
+        if (tries < 0 || m_Hooks.bReplyArrived || StopRequested()) return;
         if (std::chrono::steady_clock::now() >= deadline) {
             DBGPRINT(LOG_PORT, "No reply within %d s while input kept coming", 5);
             return;
@@ -99,13 +101,13 @@ int CDeviceObject::TimedWaitLocked(std::unique_lock<std::mutex>& lock, int secon
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(seconds) + std::chrono::milliseconds(millis + 1);
     int result = -1;
-    ++m_Waiters;
-    while (m_PendingWakeups == 0 && result != kTimedOut) {
+    ++m_Hooks.Waiters;
+    while (m_Hooks.PendingWakeups == 0 && result != kTimedOut) {
         result = m_ReplyCond.wait_until(lock, deadline) == std::cv_status::timeout ? kTimedOut : 0;
     }
-    --m_Waiters;
+    --m_Hooks.Waiters;
     if (result == 0) {
-        --m_PendingWakeups;
+        --m_Hooks.PendingWakeups;
     } else if (result == -1) {
         DBGPRINT(LOG_CMD, "pthread_cond_timedwait didn't execute. The condition is not satisfied.");
     } else {
@@ -117,9 +119,9 @@ int CDeviceObject::TimedWaitLocked(std::unique_lock<std::mutex>& lock, int secon
 void CDeviceObject::pthread_signal() {
     std::unique_lock<std::mutex> lock(m_DeviceMutex);
     for (int i = 0; i < kSignalChecks; ++i) {
-        if (m_Waiters != 0) {
-            if (m_PendingWakeups == 0) m_ReplyCond.notify_one();
-            if (m_PendingWakeups < UINT8_MAX) ++m_PendingWakeups;
+        if (m_Hooks.Waiters != 0) {
+            if (m_Hooks.PendingWakeups == 0) m_ReplyCond.notify_one();
+            if (m_Hooks.PendingWakeups < UINT8_MAX) ++m_Hooks.PendingWakeups;
             return;
         }
         DBGPRINT(LOG_CMD, "pthread_signal release mutex and call sleep");

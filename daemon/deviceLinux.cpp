@@ -52,6 +52,8 @@ void CUinputSink::Emit(int handle, const input_event* events, size_t count) {
 
 void CUinputSink::Pause(long millis) { BusyWait(0, millis); }
 
+void CUinputDevFree::operator()(uinput_user_dev* description) const { delete description; }
+
 int CDeviceObject::OpenUinput() {
     std::lock_guard<std::mutex> lock(g_UinputPathMutex);
     int fd = open(m_pParam->UinputPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -69,8 +71,8 @@ int CDeviceObject::OpenUinput() {
 
 bool CDeviceObject::SetAxis(int fd, int code, int32_t max) {
     if (!SetBit(fd, UI_SET_ABSBIT, "UI_SET_ABSBIT", code)) return false;
-    m_UinputDev.absmin[code] = 0;
-    m_UinputDev.absmax[code] = max;
+    m_Uinput.pDescription->absmin[code] = 0;
+    m_Uinput.pDescription->absmax[code] = max;
     return true;
 }
 
@@ -103,21 +105,23 @@ bool CDeviceObject::ConfigureMultiDevice(int fd) {
 }
 
 int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind) {
-    m_UinputDev = uinput_user_dev{};
+    if (!m_Uinput.pDescription) m_Uinput.pDescription.reset(new uinput_user_dev);
+    uinput_user_dev& dev = *m_Uinput.pDescription;
+    dev = uinput_user_dev{};
     const char* name = m_Start.GenericDeviceName ? kGenericDeviceName
                        : product == kMultiProduct ? kMultiDeviceName
                                                   : kSingleDeviceName;
-    std::snprintf(m_UinputDev.name, sizeof(m_UinputDev.name), "%s", name);
-    m_UinputDev.id.bustype = BUS_VIRTUAL;
-    m_UinputDev.id.vendor = TOVINIX_VENDOR_ID;
-    m_UinputDev.id.product = product;
-    m_UinputDev.id.version = kVirtualVersion;
+    std::snprintf(dev.name, sizeof(dev.name), "%s", name);
+    dev.id.bustype = BUS_VIRTUAL;
+    dev.id.vendor = TOVINIX_VENDOR_ID;
+    dev.id.product = product;
+    dev.id.version = kVirtualVersion;
     const bool configured = product == kMultiProduct ? ConfigureMultiDevice(fd) : ConfigureSingleDevice(fd);
     if (!configured) {
         DBGPRINT(LOG_MAIN, "Unable to create UINPUT device.");
         return -1;
     }
-    const uinput_user_dev description = m_UinputDev;
+    const uinput_user_dev description = dev;
     if (write(fd, &description, sizeof(description)) != static_cast<ssize_t>(sizeof(description)) ||
         ioctl(fd, UI_DEV_CREATE) < 0) {
         DBGPRINT(LOG_MAIN, "Unable to create UINPUT device.");
@@ -137,20 +141,20 @@ int CDeviceObject::DevSetMUinput() {
     if (ReportMode != kReportTouch) return 0;
     LogUnusableResolution("ResolX", m_pParam->ResolX);
     LogUnusableResolution("ResolY", m_pParam->ResolY);
-    m_MultiUinput_fd = OpenUinput();
-    if (m_MultiUinput_fd < 0) return -1;
-    return CreateUinputDevice(m_MultiUinput_fd, kMultiProduct, "Multi");
+    m_Uinput.Multi_fd = OpenUinput();
+    if (m_Uinput.Multi_fd < 0) return -1;
+    return CreateUinputDevice(m_Uinput.Multi_fd, kMultiProduct, "Multi");
 }
 
 int CDeviceObject::DevSetSUinput() {
-    m_SingleUinput_fd = OpenUinput();
-    if (m_SingleUinput_fd < 0) return -1;
-    return CreateUinputDevice(m_SingleUinput_fd, kSingleProduct, "Single");
+    m_Uinput.Single_fd = OpenUinput();
+    if (m_Uinput.Single_fd < 0) return -1;
+    return CreateUinputDevice(m_Uinput.Single_fd, kSingleProduct, "Single");
 }
 
 void CDeviceObject::CloseUInput() {
     DBGPRINT(LOG_INIT, "Close Uinput device");
-    for (int32_t* fd : {&m_MultiUinput_fd, &m_SingleUinput_fd}) {
+    for (int32_t* fd : {&m_Uinput.Multi_fd, &m_Uinput.Single_fd}) {
         if (*fd < 0) continue;
         ioctl(*fd, UI_DEV_DESTROY);
         close(*fd);
@@ -198,10 +202,10 @@ void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) {
     // A pointer device has room for two contacts; the others are not shown.
     if (point->id == 0 || point->id == 1) {
         const bool first = point->id == 0;
-        EmitEvent(m_SingleUinput_fd, EV_ABS, first ? ABS_X : ABS_RX, point->x);
-        EmitEvent(m_SingleUinput_fd, EV_ABS, first ? ABS_Y : ABS_RY, point->y);
-        EmitEvent(m_SingleUinput_fd, EV_KEY, first ? BTN_LEFT : BTN_EXTRA, touching);
-        EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+        EmitEvent(m_Uinput.Single_fd, EV_ABS, first ? ABS_X : ABS_RX, point->x);
+        EmitEvent(m_Uinput.Single_fd, EV_ABS, first ? ABS_Y : ABS_RY, point->y);
+        EmitEvent(m_Uinput.Single_fd, EV_KEY, first ? BTN_LEFT : BTN_EXTRA, touching);
+        EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
     }
     if (point->id >= 0 && point->id < kMaxContacts) {
         m_LastSent[point->id] = tagPointInfo{point->id, touching, point->x, point->y, m_LastSent[point->id].extra};
@@ -209,12 +213,12 @@ void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) {
 }
 
 void CDeviceObject::SendClickAt(int x, int y) {
-    EmitEvent(m_SingleUinput_fd, EV_ABS, ABS_X, x);
-    EmitEvent(m_SingleUinput_fd, EV_ABS, ABS_Y, y);
-    EmitEvent(m_SingleUinput_fd, EV_KEY, BTN_LEFT, 1);
-    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
-    EmitEvent(m_SingleUinput_fd, EV_KEY, BTN_LEFT, 0);
-    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+    EmitEvent(m_Uinput.Single_fd, EV_ABS, ABS_X, x);
+    EmitEvent(m_Uinput.Single_fd, EV_ABS, ABS_Y, y);
+    EmitEvent(m_Uinput.Single_fd, EV_KEY, BTN_LEFT, 1);
+    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
+    EmitEvent(m_Uinput.Single_fd, EV_KEY, BTN_LEFT, 0);
+    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
 }
 
 void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) {
@@ -237,14 +241,14 @@ void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) {
 
 void CDeviceObject::SendMultiSlotEvent(tagPointInfo* point) {
     const tagSlotState slots{m_MultiRecord, m_LastSent, &LastUpdateID};
-    WriteMultiSlots(slots, SupportPoints, *point, m_MultiUinput_fd, m_Batch, *m_pEventSink);
+    WriteMultiSlots(slots, SupportPoints, *point, m_Uinput.Multi_fd, m_Batch, *m_pEventSink);
 }
 
 void CDeviceObject::SendMouseButtonEvent(int button, int state, int x, int y) {
     DBGPRINT(LOG_DATA, "SendMouseButtonEvent: Button[%d], State[%d], X[%d], Y[%d]", button, state, x, y);
     StampBatch(m_Batch);
-    EmitEvent(m_SingleUinput_fd, EV_KEY, static_cast<uint16_t>(button), state);
-    EmitEvent(m_SingleUinput_fd, EV_SYN, SYN_REPORT, 0);
+    EmitEvent(m_Uinput.Single_fd, EV_KEY, static_cast<uint16_t>(button), state);
+    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
 }
 
 void CDeviceObject::SendRightClickEvent(int x, int y) {
@@ -260,7 +264,7 @@ void CDeviceObject::SendRightClickEvent(int x, int y) {
 
 void CDeviceObject::SendMouseMoveEvent() {
     const tagPointInfo& first = m_MultiRecord[0];
-    const int fd = m_MultiUinput_fd;
+    const int fd = m_Uinput.Multi_fd;
     // Slot 0 first: with two contacts down the current slot is the second contact's.
     EmitEvent(fd, EV_ABS, ABS_MT_SLOT, 0);
     EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, 0);

@@ -7,6 +7,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+struct uinput_user_dev;
+
+// The kernel's description record is held apart, so that the users of the device object need
+// not see the uinput header; only the units that fill or read it include it.
+struct CUinputDevFree {
+    void operator()(uinput_user_dev* description) const;
+};
+
+// A controller's virtual input devices: the uinput handles and the description the last one
+// was created from.
+struct tagVirtualDevices {
+    int32_t Multi_fd = -1;
+    int32_t Single_fd = -1;
+    std::unique_ptr<uinput_user_dev, CUinputDevFree> pDescription;
+};
 
 class CEventSink {
 public:

@@ -59,7 +59,7 @@ void CDeviceObject::ParseRS232Packet(const uint8_t* data, int count) {
 
 int CDeviceObject::MergeCommandPacket(const uint8_t* data, int count) {
     tagReplyAssembly state{CurIndex, RealLen, m_bLongReply};
-    const int n = AssembleReply(state, m_ReplyBuf, data, count);
+    const int n = AssembleReply(state, m_Hooks.ReplyBuf, data, count);
     CurIndex = state.CurIndex;
     RealLen = state.RealLen;
     m_bLongReply = state.LongReply;
@@ -70,33 +70,34 @@ void CDeviceObject::ParseCmdPacket(const uint8_t* data, int count) {
     DBGPRINT(LOG_DATA, "Entering %s", "ParseCmdPacket");
     const int n = MergeCommandPacket(data, count);
     if (n <= 0) return;
-    if (CheckSignalHookCmd(m_ReplyBuf[1], m_ReplyBuf[2], m_ReplyBuf[3])) {
+    if (CheckSignalHookCmd(m_Hooks.ReplyBuf[1], m_Hooks.ReplyBuf[2], m_Hooks.ReplyBuf[3])) {
         DBGPRINT(LOG_CMD, "Get Signal Hook Command. Move to send signal.");
         pthread_signal();
-    } else if (CheckSelfHookCmd(m_ReplyBuf[1], m_ReplyBuf[2], m_ReplyBuf[3])) {
+    } else if (CheckSelfHookCmd(m_Hooks.ReplyBuf[1], m_Hooks.ReplyBuf[2], m_Hooks.ReplyBuf[3])) {
         DBGPRINT(LOG_CMD, "Get Self Hook Command. Return to self write thread");
     } else {
         DBGPRINT(LOG_CMD, "Get None-Hook Command. Pass to App Shm.");
-        ReceiveSink().ToApp(m_ReplyBuf, n);
+        ReceiveSink().ToApp(m_Hooks.ReplyBuf, n);
     }
 }
 
 int CDeviceObject::CheckSignalHookCmd(int16_t, int16_t command, int16_t subCommand) {
     std::lock_guard<std::mutex> hold(m_DeviceMutex);  // registered by another thread
-    return ReplyHookMatches(m_SignalHook, command, subCommand) ? 1 : 0;
+    return ReplyHookMatches(m_Hooks.SignalHook, command, subCommand) ? 1 : 0;
 }
 
 int CDeviceObject::CheckSelfHookCmd(int16_t, int16_t command, int16_t subCommand) {
-    if (!ReplyHookMatches(m_SelfHook, command, subCommand)) return 0;
-    m_bReplyArrived = 1;
+    if (!ReplyHookMatches(m_Hooks.SelfHook, command, subCommand)) return 0;
+    m_Hooks.bReplyArrived = 1;
     return 1;
 }
 
 CReceiveSink& CDeviceObject::ReceiveSink() { return m_pReceiveSink ? *m_pReceiveSink : m_PipelineSink; }
 
 tagDecoderSettings CDeviceObject::DecoderSettings() const {
-    return tagDecoderSettings{m_SeriesCode, SupportPoints, DevInterface, m_PortBaudRate,
-                              {m_ResolutionShift[0], m_ResolutionShift[1], m_ResolutionShift[2], m_ResolutionShift[3]}};
+    const int8_t* shift = m_Descriptor.ResolutionShift;
+    return tagDecoderSettings{
+        m_Controller.SeriesCode, SupportPoints, DevInterface, m_PortBaudRate, {shift[0], shift[1], shift[2], shift[3]}};
 }
 
 void CDeviceObject::ParsePointPacket(const uint8_t* data, int count) {

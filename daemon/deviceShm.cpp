@@ -123,7 +123,7 @@ void DumpBytes(const uint8_t* data, int count, char* out) {
 }
 
 int ParseDataFromAppShm(CDeviceObject* device, char* data, int count) {
-    tagPacketInfo& packet = device->m_PacketInfo;
+    tagPacketInfo& packet = device->m_Rings.PacketInfo;
     for (int i = 0; i < count; ++i) {
         const uint8_t b = static_cast<uint8_t>(data[i]);
         if (!packet.Assembling) {
@@ -199,10 +199,10 @@ void CDeviceObject::DevCreateDeviceShm() {
     const uint32_t low = RingKeyBase(this);
     const int keyD2A = static_cast<int>(low);
     const int keyA2D = static_cast<int>(low + static_cast<uint32_t>(kA2DKeyDistance));
-    if (!CreateRing(keyD2A, m_DaemonToAppShmID, m_pDaemonToAppFifo, m_DaemonToAppRing,
+    if (!CreateRing(keyD2A, m_Rings.DaemonToAppShmID, m_Rings.pDaemonToAppFifo, m_Rings.DaemonToAppRing,
                     "DevCreateDeviceShm(): iDaemonToApp_FiFoID -> Failed!",
                     "DevCreateDeviceShm(): pDaemonToApp_FifoAddr -> Failed!", true) ||
-        !CreateRing(keyA2D, m_AppToDaemonShmID, m_pAppToDaemonFifo, m_AppToDaemonRing,
+        !CreateRing(keyA2D, m_Rings.AppToDaemonShmID, m_Rings.pAppToDaemonFifo, m_Rings.AppToDaemonRing,
                     "DevCreateDeviceShm(): iAppToDaemon_FifoID -> Failed!",
                     "DevCreateDeviceShm(): pAppToDaemon_FifoAddr -> Failed!", false)) {
         return;
@@ -219,10 +219,10 @@ void CDeviceObject::DevCreateDeviceShm() {
 
 // A segment made but not attached goes too: nothing else would ever remove it.
 void CDeviceObject::ReleaseDeviceSharedMemory() {
-    m_DaemonToAppRing.Fifo = nullptr;
-    m_AppToDaemonRing.Fifo = nullptr;
-    RemoveSegment(m_DaemonToAppShmID, m_pDaemonToAppFifo);
-    RemoveSegment(m_AppToDaemonShmID, m_pAppToDaemonFifo);
+    m_Rings.DaemonToAppRing.Fifo = nullptr;
+    m_Rings.AppToDaemonRing.Fifo = nullptr;
+    RemoveSegment(m_Rings.DaemonToAppShmID, m_Rings.pDaemonToAppFifo);
+    RemoveSegment(m_Rings.AppToDaemonShmID, m_Rings.pAppToDaemonFifo);
 }
 
 int CDeviceObject::WriteDataToAppShm(const void* data, int count) {
@@ -232,31 +232,31 @@ int CDeviceObject::WriteDataToAppShm(const void* data, int count) {
 // Whole packets only: a front end must never read a cut packet as the start of the next one.
 // The daemon is the ring's only producer, so room found here for the following bytes stays.
 int CDeviceObject::WriteAppShmHead(const void* data, int count, int following) {
-    if (m_pDaemonToAppFifo == nullptr) {
+    if (m_Rings.pDaemonToAppFifo == nullptr) {
         DBGPRINT(LOG_APP, "API Out Buffer Null! We do not send data out!");
         return 0;
     }
     if (count <= 0) return 0;
-    if (RingRoom(m_DaemonToAppRing) < count + following) {
+    if (RingRoom(m_Rings.DaemonToAppRing) < count + following) {
         DBGPRINT(LOG_APP, "WriteDataToAppShm(): Full!");
         return 0;
     }
-    return RingPut(m_DaemonToAppRing, static_cast<const uint8_t*>(data), count);
+    return RingPut(m_Rings.DaemonToAppRing, static_cast<const uint8_t*>(data), count);
 }
 
 int CDeviceObject::ReadDataFromAppShm() {
     CheckBranchOwner();
-    if (m_pAppToDaemonFifo == nullptr) return 0;
+    if (m_Rings.pAppToDaemonFifo == nullptr) return 0;
     // Else the next front end's requests would be read as the rest of the dead one's packet.
     const uint64_t now = m_pPipelineClock();
-    if (m_PacketInfo.Assembling && now - m_AppByteMs >= kUnfinishedPacketMs) {
-        DBGPRINT(LOG_APP, "Unfinished request of %d bytes dropped", m_PacketInfo.Count);
-        m_PacketInfo.Assembling = 0;
+    if (m_Rings.PacketInfo.Assembling && now - m_Rings.AppByteMs >= kUnfinishedPacketMs) {
+        DBGPRINT(LOG_APP, "Unfinished request of %d bytes dropped", m_Rings.PacketInfo.Count);
+        m_Rings.PacketInfo.Assembling = 0;
     }
     uint8_t bytes[kAppShmPassBytes];
-    const int taken = RingTake(m_AppToDaemonRing, bytes, kAppShmPassBytes);
+    const int taken = RingTake(m_Rings.AppToDaemonRing, bytes, kAppShmPassBytes);
     if (taken == 0) return 0;
-    m_AppByteMs = now;
+    m_Rings.AppByteMs = now;
     char dump[kAppShmPassBytes * 4 + 1];
     DumpBytes(bytes, taken, dump);
     DBGPRINT(LOG_APP, "Read from AppShm %d bytes: %s", taken, dump);
@@ -264,7 +264,7 @@ int CDeviceObject::ReadDataFromAppShm() {
 
     // A controller command goes out as it came: from its header, no zero byte in front.
     int written = -1;
-    if (m_Port_fd > 0) written = static_cast<int>(write(m_Port_fd, m_PacketInfo.data, m_PacketInfo.Count));
+    if (m_Port_fd > 0) written = static_cast<int>(write(m_Port_fd, m_Rings.PacketInfo.data, m_Rings.PacketInfo.Count));
     DBGPRINT(LOG_APP, "Pass to device %d bytes: %s", written, dump);
     return written;
 }
@@ -275,17 +275,17 @@ int CDeviceObject::ReadDataFromAppShm() {
 void CDeviceObject::CheckBranchOwner() {
     const uint64_t now = GetTimeInMillis();
     if (m_BranchValue == kBranchDevices) {
-        m_FrontEndSeenMs = now;
+        m_Rings.FrontEndSeenMs = now;
         return;
     }
-    if (now - m_AttachCheckMs < kAttachCheckMs) return;
-    m_AttachCheckMs = now;
+    if (now - m_Rings.AttachCheckMs < kAttachCheckMs) return;
+    m_Rings.AttachCheckMs = now;
     // The daemon's own attachment counts once on each ring.
-    if (AttachedCount(m_DaemonToAppShmID) > 1 || AttachedCount(m_AppToDaemonShmID) > 1) {
-        m_FrontEndSeenMs = now;
+    if (AttachedCount(m_Rings.DaemonToAppShmID) > 1 || AttachedCount(m_Rings.AppToDaemonShmID) > 1) {
+        m_Rings.FrontEndSeenMs = now;
         return;
     }
-    if (now - m_FrontEndSeenMs < kBranchOrphanMs) return;
+    if (now - m_Rings.FrontEndSeenMs < kBranchOrphanMs) return;
     DBGPRINT(LOG_APP, "No front end attached: branch value %lu reset to 0", m_BranchValue);
     m_BranchValue = kBranchDevices;
 }

@@ -39,6 +39,21 @@ struct tagRingSide {
     bool BadIndexLogged = false;
 };
 
+// A device's side of its two rings (deviceShm.cpp): the segments, the index each side owns,
+// the API packet being assembled and the clocks of the front-end checks.
+struct tagDeviceRings {
+    tagPacketInfo PacketInfo = {};
+    void* pAppToDaemonFifo = nullptr;
+    void* pDaemonToAppFifo = nullptr;
+    int32_t AppToDaemonShmID = -1;
+    int32_t DaemonToAppShmID = -1;
+    tagRingSide DaemonToAppRing;
+    tagRingSide AppToDaemonRing;
+    uint64_t FrontEndSeenMs = 0;
+    uint64_t AttachCheckMs = 0;
+    uint64_t AppByteMs = 0;  // when the last byte of the packet being assembled came
+};
+
 // Writes the header of a new ring (size, read index, write index, in this order) and resets
 // the side's own index.
 void RingInit(tagRingSide& side);

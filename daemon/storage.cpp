@@ -101,7 +101,7 @@ void ConvertEEPROM2CalibInfo(CDeviceObject* device) {
 void CDeviceObject::DevGetCalib() {
     m_bCalibValid = 0;
     DBGPRINT(LOG_INIT, "Entering %s", "DevGetCalib");
-    if (!m_bVendorReport) {
+    if (!m_Descriptor.bVendorReport) {
         if (ValidateCtrlParam(this)) m_bCalibValid = 1;
     } else if (ReadEEPROMFromController(this) != 0) {
         DBGPRINT(LOG_MAIN, "GetEEPROM Fail!!");

@@ -41,8 +41,8 @@ void BM_ContactThroughPipeline(benchmark::State& state) {
     device.SetEventSink(&sink);
     device.DevInterface = kDevInterfaceUSB;
     device.SupportPoints = static_cast<uint8_t>(contacts);
-    device.m_MultiUinput_fd = kFakeHandle;
-    device.m_SingleUinput_fd = kFakeHandle;
+    device.m_Uinput.Multi_fd = kFakeHandle;
+    device.m_Uinput.Single_fd = kFakeHandle;
     device.m_bCalibValid = 1;
     device.m_LinzEnable = 1;
     device.m_CalInfo = tagCalInfo{150, 180, 1900, 120, 110, 1890, 1960, 1930};
@@ -65,8 +65,8 @@ void BM_ContactThroughPipeline(benchmark::State& state) {
         static_cast<double>(contacts), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_contact"] =
         static_cast<double>(g_Allocations.load() - before) / (static_cast<double>(state.iterations()) * contacts);
-    device.m_MultiUinput_fd = -1;
-    device.m_SingleUinput_fd = -1;
+    device.m_Uinput.Multi_fd = -1;
+    device.m_Uinput.Single_fd = -1;
 }
 BENCHMARK(BM_ContactThroughPipeline)->Arg(1)->Arg(10);
 

@@ -35,7 +35,7 @@ CDeviceObject& FuzzDevice() {
         d->m_pStoragePaths = &paths;
         d->DevCreateDeviceShm();
         d->m_Port_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (d->m_pAppToDaemonFifo == nullptr || d->m_Port_fd <= 0) abort();
+        if (d->m_Rings.pAppToDaemonFifo == nullptr || d->m_Port_fd <= 0) abort();
         return d;
     }();
     return *device;
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     device.InitDefaults();
     device.InitDeviceParam();
     device.DevInterface = size > 0 && (data[0] & 0x80) ? kDevInterfaceRS232 : kDevInterfaceUSB;
-    device.m_PacketInfo = tagPacketInfo{};
-    auto* a2d = static_cast<tagPortFIFO*>(device.m_pAppToDaemonFifo);
-    auto* d2a = static_cast<tagPortFIFO*>(device.m_pDaemonToAppFifo);
-    RingInit(device.m_AppToDaemonRing);
-    RingInit(device.m_DaemonToAppRing);
+    device.m_Rings.PacketInfo = tagPacketInfo{};
+    auto* a2d = static_cast<tagPortFIFO*>(device.m_Rings.pAppToDaemonFifo);
+    auto* d2a = static_cast<tagPortFIFO*>(device.m_Rings.pDaemonToAppFifo);
+    RingInit(device.m_Rings.AppToDaemonRing);
+    RingInit(device.m_Rings.DaemonToAppRing);
 
     // Each chunk: a length byte (the pass's bytes, up to 80), then the bytes; a length byte
     // with bit 7 set instead pokes the indices with the next 5 bytes.

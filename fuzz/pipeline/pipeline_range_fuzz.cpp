@@ -96,17 +96,19 @@ struct Reader {
 // on /dev/null with the uinput requests answered by the wrapper above.
 void Declare(CDeviceObject& device, RangeSink& sink) {
     auto copy = [&device](tagRanges& ranges) {
-        std::memcpy(ranges.Min, device.m_UinputDev.absmin, sizeof ranges.Min);
-        std::memcpy(ranges.Max, device.m_UinputDev.absmax, sizeof ranges.Max);
+        const uinput_user_dev* description = device.m_Uinput.pDescription.get();
+        if (description == nullptr) return;  // nothing described yet: no device to write to either
+        std::memcpy(ranges.Min, description->absmin, sizeof ranges.Min);
+        std::memcpy(ranges.Max, description->absmax, sizeof ranges.Max);
     };
     device.DevSetMUinput();
     copy(sink.multi);
     device.DevSetSUinput();
     copy(sink.single);
-    if (device.m_MultiUinput_fd >= 0) close(device.m_MultiUinput_fd);
-    if (device.m_SingleUinput_fd >= 0) close(device.m_SingleUinput_fd);
-    device.m_SingleUinput_fd = kSingle;
-    device.m_MultiUinput_fd = device.ReportMode == kReportTouch ? kMulti : -1;
+    if (device.m_Uinput.Multi_fd >= 0) close(device.m_Uinput.Multi_fd);
+    if (device.m_Uinput.Single_fd >= 0) close(device.m_Uinput.Single_fd);
+    device.m_Uinput.Single_fd = kSingle;
+    device.m_Uinput.Multi_fd = device.ReportMode == kReportTouch ? kMulti : -1;
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = in.Byte();
     dev.ReportMode = modes[flags & 3];
     dev.m_bCalibValid = (flags >> 2) & 1;
-    dev.m_SeriesCode = (flags >> 3) & 1 ? 0 : 11;
+    dev.m_Controller.SeriesCode = (flags >> 3) & 1 ? 0 : 11;
     dev.SupportPoints = in.Byte();
     in.Take(&dev.m_CalInfo, sizeof dev.m_CalInfo);
     in.Take(&dev.m_LinzInfo, sizeof dev.m_LinzInfo);

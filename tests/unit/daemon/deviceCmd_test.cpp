@@ -45,9 +45,9 @@ TEST_P(DescriptorTest, FlagsAndShifts) {
     d.size = static_cast<uint32_t>(c.descriptor.size());
     std::memcpy(d.value, c.descriptor.data(), c.descriptor.size());
     link.device->ScanDescriptor(d);
-    EXPECT_EQ(link.device->m_bVendorReport, c.vendor);
-    EXPECT_EQ(link.device->m_bSetFeature, c.feature);
-    const int8_t* s = link.device->m_ResolutionShift;
+    EXPECT_EQ(link.device->m_Descriptor.bVendorReport, c.vendor);
+    EXPECT_EQ(link.device->m_Descriptor.bSetFeature, c.feature);
+    const int8_t* s = link.device->m_Descriptor.ResolutionShift;
     EXPECT_EQ((std::array<int, 4>{s[0], s[1], s[2], s[3]}), c.shift);
 }
 
@@ -171,10 +171,10 @@ protected:
 TEST_F(CommandTest, ControllerInfoFromLongTexts) {
     Start(FakeController{});
     Dev().DevGetControllerInfo();
-    EXPECT_STREQ(Dev().m_FWVersion, "FW1.2.3");
-    EXPECT_STREQ(Dev().m_ModelName, "NWP590F");
-    EXPECT_STREQ(Dev().m_TypeName, "NWP");
-    EXPECT_EQ(Dev().m_SeriesCode, 11);
+    EXPECT_STREQ(Dev().m_Controller.FWVersion, "FW1.2.3");
+    EXPECT_STREQ(Dev().m_Controller.ModelName, "NWP590F");
+    EXPECT_STREQ(Dev().m_Controller.TypeName, "NWP");
+    EXPECT_EQ(Dev().m_Controller.SeriesCode, 11);
     EXPECT_EQ(link_->Commands(), (Lines{"030144000000", "030145000000", "030146000000"}));
 }
 
@@ -183,7 +183,7 @@ TEST_F(CommandTest, OldKernelZeroByteInFrontOfEveryCommand) {
     Start(FakeController{});
     Dev().DevGetControllerInfo();
     Dev().SetFeature();
-    EXPECT_STREQ(Dev().m_TypeName, "NWP");
+    EXPECT_STREQ(Dev().m_Controller.TypeName, "NWP");
     EXPECT_EQ(link_->Commands(4), (Lines{"00030144000000", "00030145000000", "00030146000000", "00050200000000"}));
 }
 
@@ -193,11 +193,11 @@ TEST_F(CommandTest, SerialFramesExactLength) {
     Start(fake, kDevInterfaceRS232);
     unsigned short word = 0;
     unsigned char id = 0, control = 0, count = 0;
-    EXPECT_EQ(Dev().GetFWVersion(Dev().m_FWVersion), 0);
+    EXPECT_EQ(Dev().GetFWVersion(Dev().m_Controller.FWVersion), 0);
     EXPECT_EQ(Dev().GetEEPROMData(5, &word), 0);
     EXPECT_EQ(Dev().GetRCLKFormat(&id, &control, &count), 0);
     EXPECT_EQ(Dev().SetRCLKFormat(id, 0, count), 0);
-    EXPECT_STREQ(Dev().m_FWVersion, "FW1.2.3");
+    EXPECT_STREQ(Dev().m_Controller.FWVersion, "FW1.2.3");
     EXPECT_EQ(word, 35);
     EXPECT_EQ((std::array<int, 3>{id, control, count}), (std::array<int, 3>{2, 1, 9}));
     EXPECT_EQ(link_->Commands(), (Lines{"0a0144", "0a024305", "0a043507ff00", "0a0434070209"}));
@@ -221,10 +221,10 @@ TEST_F(CommandTest, UnansweredFirmwareQueryGivesUnknown) {
     fake.silentText = true;
     Start(fake);
     Dev().DevGetControllerInfo();
-    EXPECT_STREQ(Dev().m_FWVersion, "UNKNOWN");
-    EXPECT_STREQ(Dev().m_ModelName, "UNKNOWN");
-    EXPECT_STREQ(Dev().m_TypeName, "UNKNOWN");
-    EXPECT_EQ(Dev().m_SeriesCode, 0);
+    EXPECT_STREQ(Dev().m_Controller.FWVersion, "UNKNOWN");
+    EXPECT_STREQ(Dev().m_Controller.ModelName, "UNKNOWN");
+    EXPECT_STREQ(Dev().m_Controller.TypeName, "UNKNOWN");
+    EXPECT_EQ(Dev().m_Controller.SeriesCode, 0);
     EXPECT_EQ(link_->Commands(), Lines(4, "030144000000"));  // no model or type query
 }
 
@@ -258,7 +258,7 @@ TEST_F(CommandTest, RightClickOfSeries2FromEEPROMWord57) {
     FakeController fake;
     fake.eeprom[57] = 0x1234;
     Start(fake);
-    Dev().m_SeriesCode = 2;
+    Dev().m_Controller.SeriesCode = 2;
     EXPECT_EQ(Dev().DisableRCLKFunction(), 0);
     EXPECT_EQ(link_->Commands(), (Lines{"030243390000", "030434070400"}));
 }
@@ -298,11 +298,11 @@ class IapTest : public ::testing::TestWithParam<IapCase> {};
 TEST_P(IapTest, JudgesReply) {
     const IapCase& c = GetParam();
     ControllerLink link(kDevInterfaceUSB);
-    link.device->m_IAPType = kIapNone;
+    link.device->m_Controller.IAPType = kIapNone;
     link.Answer([&c](const Bytes&) { return c.reply; });
     EXPECT_EQ(link.device->DevGetIAPType(), c.ret);
-    EXPECT_EQ(link.device->m_IAPType, c.iap);
-    EXPECT_EQ(link.device->m_SeriesCode, c.series);
+    EXPECT_EQ(link.device->m_Controller.IAPType, c.iap);
+    EXPECT_EQ(link.device->m_Controller.SeriesCode, c.series);
     EXPECT_EQ(link.Commands().front(), "030239020000");
 }
 

@@ -19,7 +19,7 @@ TEST(WrRdPortTest, SilentControllerGetsFourWrites) {
     link.device->RegisSelfHookCmd('D', -1);
     link.device->WrRdPort(kQuery.data(), 3);
     EXPECT_EQ(link.Commands(), Lines(4, "0a0144"));
-    EXPECT_EQ(link.device->m_bReplyArrived, 0);
+    EXPECT_EQ(link.device->m_Hooks.bReplyArrived, 0);
 }
 
 TEST(WrRdPortTest, ReplyAfterOtherInputEndsAtOnce) {
@@ -30,8 +30,8 @@ TEST(WrRdPortTest, ReplyAfterOtherInputEndsAtOnce) {
     link.device->RegisSelfHookCmd('D', -1);
     link.device->WrRdPort(kQuery.data(), 3);
     EXPECT_EQ(link.Commands(), Lines{"0a0144"});
-    EXPECT_EQ(link.device->m_bReplyArrived, 1);
-    EXPECT_EQ(Hex(link.device->m_ReplyBuf, 4), "0a024479");
+    EXPECT_EQ(link.device->m_Hooks.bReplyArrived, 1);
+    EXPECT_EQ(Hex(link.device->m_Hooks.ReplyBuf, 4), "0a024479");
     EXPECT_EQ(link.recorder.Take(), (Lines{"C 0 5 6 1", "P 0 5 6 1", "A 0a024578"}));
 }
 
@@ -50,7 +50,7 @@ TEST(WrRdPortTest, EndsWhenInputKeepsComingWithoutReply) {
     link.device->WrRdPort(kQuery.data(), 3);
     run = false;
     touches.join();
-    EXPECT_EQ(link.device->m_bReplyArrived, 0);
+    EXPECT_EQ(link.device->m_Hooks.bReplyArrived, 0);
     uint8_t buf[8];
     EXPECT_EQ(read(link.controller, buf, sizeof buf), 3);  // the one write
     EXPECT_EQ(recv(link.controller, buf, sizeof buf, MSG_DONTWAIT), -1);
@@ -61,20 +61,20 @@ TEST(TimedWaitTest, TimesOutAfterSecondsAndOneMillisecond) {
     const auto start = Clock::now();
     EXPECT_EQ(link.device->pthread_timedwait(3, 0), ETIMEDOUT);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3001));
-    EXPECT_EQ(link.device->m_Waiters, 0);
+    EXPECT_EQ(link.device->m_Hooks.Waiters, 0);
 }
 
 TEST(TimedWaitTest, PendingWakeUpAnswersAtOnceAndStays) {
     ControllerLink link(kDevInterfaceRS232, 19200);
-    link.device->m_PendingWakeups = 1;
+    link.device->m_Hooks.PendingWakeups = 1;
     EXPECT_EQ(link.device->pthread_timedwait(3, 0), -1);
-    EXPECT_EQ(link.device->m_PendingWakeups, 1);
+    EXPECT_EQ(link.device->m_Hooks.PendingWakeups, 1);
 }
 
 TEST(TimedWaitTest, WakeUpWithNobodyWaitingIsDropped) {
     ControllerLink link(kDevInterfaceRS232, 19200);
     link.device->pthread_signal();
-    EXPECT_EQ(link.device->m_PendingWakeups, 0);
+    EXPECT_EQ(link.device->m_Hooks.PendingWakeups, 0);
 }
 
 TEST(TimedWaitTest, WokenByAnotherThread) {
@@ -83,7 +83,7 @@ TEST(TimedWaitTest, WokenByAnotherThread) {
         for (;;) {
             {
                 std::lock_guard<std::mutex> hold(link.device->m_DeviceMutex);
-                if (link.device->m_Waiters) break;
+                if (link.device->m_Hooks.Waiters) break;
             }
             std::this_thread::yield();
         }
@@ -91,7 +91,7 @@ TEST(TimedWaitTest, WokenByAnotherThread) {
     });
     EXPECT_EQ(link.device->pthread_timedwait(3, 0), 0);
     waker.join();
-    EXPECT_EQ(link.device->m_PendingWakeups, 0);
+    EXPECT_EQ(link.device->m_Hooks.PendingWakeups, 0);
 }
 
 // The loopback test from another thread while "the device thread" receives.
@@ -124,11 +124,11 @@ TEST_F(LoopbackTest, AnsweredOnce) {
 
 // A wake-up left over from a reply that came just after an earlier time-out.
 TEST_F(LoopbackTest, LeftOverWakeUpDoesNotAnswerLaterWaits) {
-    link_->device->m_PendingWakeups = 1;
+    link_->device->m_Hooks.PendingWakeups = 1;
     link_->Answer([](const Bytes&) { return std::vector<Bytes>{{0x0A, 0x01, 'A'}}; });
     EXPECT_EQ(link_->device->SetLoopback(), 0);
     EXPECT_EQ(link_->Commands(), Lines{"0a0141"});
-    EXPECT_EQ(link_->device->m_PendingWakeups, 0);
+    EXPECT_EQ(link_->device->m_Hooks.PendingWakeups, 0);
 }
 
 TEST_F(LoopbackTest, WrongReplyFailsEachAttempt) {

@@ -61,13 +61,13 @@ protected:
         device_->InitDefaults();
         device_->ReportMode = c.mode;
         device_->SetEventSink(&sink_);
-        device_->m_SingleUinput_fd = kSingleHandle;
-        device_->m_MultiUinput_fd = c.mode == kReportTouch ? kMultiHandle : -1;
+        device_->m_Uinput.Single_fd = kSingleHandle;
+        device_->m_Uinput.Multi_fd = c.mode == kReportTouch ? kMultiHandle : -1;
     }
 
     void TearDown() override {
-        device_->m_SingleUinput_fd = -1;
-        device_->m_MultiUinput_fd = -1;
+        device_->m_Uinput.Single_fd = -1;
+        device_->m_Uinput.Multi_fd = -1;
         delete device_;
         Kernel_Major = Kernel_Minor = Kernel_Release = 0;
     }

@@ -24,8 +24,8 @@ class UsbReadTest : public ::testing::TestWithParam<UsbCase> {};
 TEST_P(UsbReadTest, HandsOnExactly) {
     const UsbCase& c = GetParam();
     ControllerLink link(kDevInterfaceUSB);
-    link.device->m_SeriesCode = c.series;
-    for (int i = 0; i < 4; ++i) link.device->m_ResolutionShift[i] = c.shift[i];
+    link.device->m_Controller.SeriesCode = c.series;
+    for (int i = 0; i < 4; ++i) link.device->m_Descriptor.ResolutionShift[i] = c.shift[i];
     link.device->SupportPoints = c.supportPoints;
     link.FeedAll(c.reads);
     EXPECT_EQ(link.recorder.Take(), c.out);
@@ -120,11 +120,11 @@ class HookTest : public ::testing::TestWithParam<HookCase> {};
 TEST_P(HookTest, RoutesReply) {
     const HookCase& c = GetParam();
     ControllerLink link(kDevInterfaceRS232, 19200);
-    link.device->m_SignalHook = c.signal;
-    link.device->m_SelfHook = c.self;
+    link.device->m_Hooks.SignalHook = c.signal;
+    link.device->m_Hooks.SelfHook = c.self;
     link.Feed(c.reply);
     EXPECT_EQ(!link.recorder.Take().empty(), c.toApp);
-    EXPECT_EQ(link.device->m_bReplyArrived, c.arrived ? 1 : 0);
+    EXPECT_EQ(link.device->m_Hooks.bReplyArrived, c.arrived ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

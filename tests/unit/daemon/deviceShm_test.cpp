@@ -254,7 +254,7 @@ TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
                               {kDevInterfaceRS232, 7, 0}, {kDevInterfaceRS232, -1, 1}, {kDevInterfaceNone, 0, 0}};
     for (const SyncCase& c : cases) {
         device->DevInterface = c.interface;
-        device->m_SeriesCode = c.series;
+        device->m_Controller.SeriesCode = c.series;
         device->m_bCalibValid = c.calibValid ? 0 : 1;
         device->m_CalInfo = tagCalInfo{1, 2, 3, 4, 5, 6, 7, 8};
         for (int i = 0; i < eeprom::CalibWords; ++i) device->m_EEPROM.Word[i] = static_cast<uint16_t>(300 + i);
@@ -286,7 +286,7 @@ TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
         {"N not written", "0302004E", false, ""},
     };
     param.DeviceNums = 1;
-    device->m_SeriesCode = 0;
+    device->m_Controller.SeriesCode = 0;
     device->m_DeviceFigure = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,7 +305,7 @@ TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
 }
 
 TEST_F(RingFixture, TextRepliesStopAt63Characters) {
-    std::memset(device->m_ModelName, 'M', sizeof(device->m_ModelName));  // no terminating zero
+    std::memset(device->m_Controller.ModelName, 'M', sizeof(device->m_Controller.ModelName));  // no terminating zero
     EXPECT_EQ(Ask(Hex("0302004A")), Cat({Hex("03410041"), Bytes(63, 'M')}));
 }
 

@@ -62,13 +62,13 @@ protected:
         device_->ReportMode = mode;
         device_->SetEventSink(&sink_);
         device_->SetPipelineClock(FakeClock);
-        device_->m_SingleUinput_fd = kSingle;
-        device_->m_MultiUinput_fd = mode == kReportTouch ? kMulti : -1;
+        device_->m_Uinput.Single_fd = kSingle;
+        device_->m_Uinput.Multi_fd = mode == kReportTouch ? kMulti : -1;
         g_NowMs = 1000000;
         ring_ = tagPortFIFO{};
-        device_->m_pDaemonToAppFifo = &ring_;
-        device_->m_DaemonToAppRing.Fifo = &ring_;
-        RingInit(device_->m_DaemonToAppRing);
+        device_->m_Rings.pDaemonToAppFifo = &ring_;
+        device_->m_Rings.DaemonToAppRing.Fifo = &ring_;
+        RingInit(device_->m_Rings.DaemonToAppRing);
         reader_ = tagRingSide{&ring_};
     }
 
@@ -80,10 +80,10 @@ protected:
     }
 
     void TearDown() override {
-        device_->m_pDaemonToAppFifo = nullptr;
-        device_->m_DaemonToAppRing.Fifo = nullptr;
-        device_->m_SingleUinput_fd = -1;
-        device_->m_MultiUinput_fd = -1;
+        device_->m_Rings.pDaemonToAppFifo = nullptr;
+        device_->m_Rings.DaemonToAppRing.Fifo = nullptr;
+        device_->m_Uinput.Single_fd = -1;
+        device_->m_Uinput.Multi_fd = -1;
         delete device_;
         Kernel_Major = Kernel_Minor = Kernel_Release = 0;
     }

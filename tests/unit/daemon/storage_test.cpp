@@ -193,7 +193,7 @@ TEST_P(CalibChoiceTest, ChoosesTheSource) {
     g_Controller = ControllerEEPROM{c.readOk, c.holdsCalib, 0};
     CDeviceObject* device = Fresh();
     device->DevInterface = c.serial ? kDevInterfaceRS232 : kDevInterfaceUSB;
-    device->m_bVendorReport = c.vendorReport;
+    device->m_Descriptor.bVendorReport = c.vendorReport;
     device->m_pEEPROMReader = ReadControllerEEPROM;
     device->m_bCalibValid = 1;
     device->DevGetCalib();
