@@ -187,8 +187,8 @@ bool CDeviceObject::CreateRing(int key, int32_t& id, void*& addr, tagRingSide& s
 // gives 0 for either ring folds its high half in.
 uint32_t RingKeyBase(const void* object) {
     const uint64_t address = reinterpret_cast<uintptr_t>(object);
-    const uint32_t distance = static_cast<uint32_t>(kA2DKeyDistance);
-    const auto usable = [distance](uint32_t key) { return key != 0 && key + distance != 0; };
+    constexpr uint32_t distance = static_cast<uint32_t>(kA2DKeyDistance);
+    const auto usable = [](uint32_t key) { return key != 0 && key + distance != 0; };
     uint32_t key = static_cast<uint32_t>(address);
     if (!usable(key)) key ^= static_cast<uint32_t>(address >> 32);
     if (!usable(key)) key = distance;
