@@ -1,6 +1,7 @@
 // Ports made and deleted over and over while point packets stream in: every receive thread
 // must stop and be joined. And no callback may run once it was unregistered: a callback held
 // inside by a gate shows whether unregistering waits for it.
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
-#include <sched.h>
 #include <string>
 #include <thread>
 
