@@ -53,6 +53,9 @@ uint16_t RightClickStep(tagContactDetector& detector, const tagRightClick& setti
     if (detector.State != kDetectCancelled && now - detector.Time > settings.RightClickDuration) {
         sink.RightClick(point.x, point.y);
         detector.State = kDetectDone;
+        // Fired by the lift-off itself: no release is left to swallow, so the touch is over
+        // and the next one starts afresh.
+        if (point.state == 0) sent.FirstSent->state = 0;
         return 1;
     }
     return 0;

@@ -1,21 +1,23 @@
 // Ports made and deleted over and over while point packets stream in: every receive thread
-// must stop and be joined, and no callback may run once it was unregistered.
+// must stop and be joined. And no callback may run once it was unregistered: a callback held
+// inside by a gate shows whether unregistering waits for it.
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "DoubleFixture.h"
 
 namespace {
 
-struct Screen {
-    std::atomic<int> calls{0};
-    std::atomic<bool> gone{false};
-    std::atomic<int> lateCalls{0};
-};
-
-int OnPoint(void* user, unsigned char*) {
-    Screen* screen = static_cast<Screen*>(user);
-    if (screen->gone) ++screen->lateCalls;
-    ++screen->calls;
+int CountPoint(void* user, unsigned char*) {
+    ++*static_cast<std::atomic<int>*>(user);
     return 0;
 }
 
@@ -26,22 +28,81 @@ TEST_F(Stress, ThousandPortsWhileFramesStreamIn) {
     const DeviceInfoInShareMem entry = m_port->m_DeviceInfo;
     m_port.reset();
     ASSERT_TRUE(Send("stream on"));
-    Screen screen;
+    std::atomic<int> calls{0};
     for (int cycle = 0; cycle < 1000; ++cycle) {
         CPort port(entry);
         ASSERT_EQ(port.m_bThreadRunning, 1);
         if (cycle % 2 == 0) {
-            port.RegisterHookCallBack(&screen, OnPoint);
+            port.RegisterHookCallBack(&calls, CountPoint);
             if (cycle % 4 == 0) BusyWait(6);  // let a pass or two run
             port.UnRegisterHookCallBack();
-            screen.gone = true;
-            BusyWait(cycle % 8 == 0 ? 1 : 0);
-            screen.gone = false;
         }
     }
     ASSERT_TRUE(Send("stream off"));
-    EXPECT_GT(screen.calls, 0);
-    EXPECT_EQ(screen.lateCalls, 0);
+    EXPECT_GT(calls, 0);
+}
+
+// The first call stays inside until the test opens the gate; every call notes whether
+// unregistering had already returned when it left.
+struct GatedScreen {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    bool leftAfterUnregister = false;
+    std::atomic<bool> unregistered{false};
+};
+
+int HoldAtTheGate(void* user, unsigned char*) {
+    GatedScreen* screen = static_cast<GatedScreen*>(user);
+    std::unique_lock<std::mutex> hold(screen->lock);
+    if (!screen->entered) {
+        screen->entered = true;
+        screen->changed.notify_all();
+        screen->changed.wait(hold, [screen] { return screen->open; });
+    }
+    if (screen->unregistered) screen->leftAfterUnregister = true;
+    return 0;
+}
+
+// True while the thread sleeps in the kernel on a lock word.
+bool WaitsOnALock(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    if (!(in >> number)) return false;
+#ifdef SYS_futex_time64
+    if (number == SYS_futex_time64) return true;
+#endif
+    return number == SYS_futex;
+}
+
+TEST_F(Stress, UnregisteringWaitsForTheCallbackThatRuns) {
+    Start();
+    GatedScreen screen;
+    m_port->RegisterHookCallBack(&screen, HoldAtTheGate);
+    ASSERT_TRUE(Send("stream on"));
+    {
+        std::unique_lock<std::mutex> hold(screen.lock);
+        screen.changed.wait(hold, [&screen] { return screen.entered; });
+    }
+    std::atomic<pid_t> tid{0};
+    std::thread unregistering([&] {
+        tid = static_cast<pid_t>(syscall(SYS_gettid));
+        m_port->UnRegisterHookCallBack();
+        screen.unregistered = true;
+    });
+    // The callback is inside: unregistering either returns at once (the fault) or blocks until
+    // the callback has left. Open the gate on whichever happens.
+    while (!screen.unregistered && !(tid != 0 && WaitsOnALock(tid))) sched_yield();
+    {
+        std::lock_guard<std::mutex> hold(screen.lock);
+        screen.open = true;
+    }
+    screen.changed.notify_all();
+    unregistering.join();
+    ASSERT_TRUE(Send("stream off"));
+    std::lock_guard<std::mutex> hold(screen.lock);
+    EXPECT_FALSE(screen.leftAfterUnregister);
 }
 
 }  // namespace
