@@ -38,8 +38,6 @@ struct hidraw_report_descriptor;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
-constexpr int kRxWaitMicros = 4000;
-constexpr int kSerialIdlePasses = 750;
 constexpr uint8_t kIapFirmware = 1;
 constexpr uint8_t kIapBootFirmware = 2;
 constexpr uint8_t kIapNone = 3;

@@ -76,6 +76,11 @@ void RemoveSegment(int32_t& id, void*& addr) {
 
 }  // namespace
 
+// The daemon's own attachment counts once on each ring.
+bool FrontEndAttached(int32_t daemonToAppId, int32_t appToDaemonId) {
+    return AttachedCount(daemonToAppId) > 1 || AttachedCount(appToDaemonId) > 1;
+}
+
 void RingInit(tagRingSide& side) {
     side.Own = 0;
     side.BadIndexLogged = false;
@@ -280,8 +285,7 @@ void CDeviceObject::CheckBranchOwner() {
     }
     if (now - m_AttachCheckMs < kAttachCheckMs) return;
     m_AttachCheckMs = now;
-    // The daemon's own attachment counts once on each ring.
-    if (AttachedCount(m_DaemonToAppShmID) > 1 || AttachedCount(m_AppToDaemonShmID) > 1) {
+    if (FrontEndAttached(m_DaemonToAppShmID, m_AppToDaemonShmID)) {
         m_FrontEndSeenMs = now;
         return;
     }

@@ -1,0 +1,31 @@
+// poll-relay: what a 4 ms receive wait costs on its own. Waits in poll() with a 4 ms timeout on
+// the read end of a pipe that never gets a byte, again and again, until SIGTERM or SIGINT.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+volatile sig_atomic_t g_Stop = 0;
+void OnStop(int) { g_Stop = 1; }
+
+constexpr int kWaitMs = 4;
+
+}  // namespace
+
+int main() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        std::perror("poll-relay: pipe");
+        return 1;
+    }
+    struct sigaction stop = {};
+    stop.sa_handler = OnStop;
+    sigaction(SIGTERM, &stop, nullptr);
+    sigaction(SIGINT, &stop, nullptr);
+    pollfd quiet{pipeFds[0], POLLIN, 0};
+    while (!g_Stop) poll(&quiet, 1, kWaitMs);
+    return 0;
+}
