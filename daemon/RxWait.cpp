@@ -6,7 +6,8 @@ void RxWaitStart(tagRxWait& wait, uint64_t now) {
 }
 
 bool FrontEndCheckDue(const tagRxWait& wait, uint64_t now) {
-    return !wait.FrontEndChecked || now - wait.FrontEndCheckMs >= kFrontEndCheckMs;
+    const uint64_t interval = wait.FrontEndAttached ? kFrontEndCheckMs : kNoFrontEndCheckMs;
+    return !wait.FrontEndChecked || now - wait.FrontEndCheckMs >= interval;
 }
 
 void FrontEndSeen(tagRxWait& wait, bool attached, uint64_t now) {

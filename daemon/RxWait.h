@@ -8,8 +8,13 @@
 #include <cstdint>
 
 constexpr int kRxShortWaitMs = 4;            // a front end attached or a timed duty pending
-constexpr int kRxLongWaitMs = 100;           // bounds a new front end's first answer and the beep's end
-constexpr uint64_t kFrontEndCheckMs = 100;   // the rings' attach counts are read at most this often
+constexpr int kRxLongWaitMs = 100;           // bounds a new front end's first answer
+// The rings' attach counts are read at most every 100 ms while a front end is attached, so
+// that its leaving ends the short wait soon; without one, every 500 ms: a front end that has
+// just attached is known from its first request at once, the check only finds one that keeps
+// silent.
+constexpr uint64_t kFrontEndCheckMs = 100;
+constexpr uint64_t kNoFrontEndCheckMs = 500;
 constexpr uint64_t kSerialIdleCheckMs = 3000;  // silence before a serial controller is tested
 
 struct tagRxWait {

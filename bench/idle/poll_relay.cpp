@@ -1,21 +1,28 @@
-// poll-relay: what a 4 ms receive wait costs on its own. Waits in poll() with a 4 ms timeout on
-// the read end of a pipe that never gets a byte, again and again, until SIGTERM or SIGINT.
+// poll-relay [MS]: what a receive wait costs on its own. Waits in poll() with a timeout of MS
+// (default 4) ms on the read end of a pipe that never gets a byte, again and again, until
+// SIGTERM or SIGINT.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 volatile sig_atomic_t g_Stop = 0;
 void OnStop(int) { g_Stop = 1; }
 
-constexpr int kWaitMs = 4;
+constexpr int kDefaultWaitMs = 4;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int waitMs = argc > 1 ? std::atoi(argv[1]) : kDefaultWaitMs;
+    if (argc > 2 || waitMs <= 0) {
+        std::fputs("usage: poll-relay [MS]\n", stderr);
+        return 2;
+    }
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         std::perror("poll-relay: pipe");
@@ -26,6 +33,6 @@ int main() {
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGINT, &stop, nullptr);
     pollfd quiet{pipeFds[0], POLLIN, 0};
-    while (!g_Stop) poll(&quiet, 1, kWaitMs);
+    while (!g_Stop) poll(&quiet, 1, waitMs);
     return 0;
 }

@@ -1,7 +1,7 @@
 # Guest job (tests/guest/run-guest ... -- bench/idle/run.sh [SECONDS [REPORTS [ATTACHES]]]): the
 # device threads' wake-ups per second and CPU per controller over SECONDS (20) with 1 and with 4
 # idle controllers, without and with a front end attached, beside poll-relay (a bare 4 ms poll()
-# loop) measured over the same windows; the wake-ups per report over REPORTS (2000) touch
+# loop) measured over windows of the same length; the wake-ups per report over REPORTS (2000) touch
 # reports at 200 Hz; and the time a new front end takes to get its first answer from an idle
 # controller, ATTACHES (20) times. Prints one line per figure; asserts nothing.
 . "$TOVINIX_SRC/tests/system/guest/lib.sh"
@@ -28,18 +28,26 @@ sum_cpu_ns() {
 relay_wakeups() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$RELAY_PID/status"; }
 relay_cpu_ns() { local ns; read -r ns _ <"/proc/$RELAY_PID/schedstat"; echo "$ns"; }
 
-# measure WHAT: the device threads in DEVICE_TIDS and the relay over one window.
+# measure WHAT: the device threads in DEVICE_TIDS over one window, then poll-relay alone over
+# the next (the daemon stays as it is). Run side by side, the relay's 200 wake-ups a second
+# make each of the daemon's dearer in the emulated guest: each is measured without the other.
 measure() {
-    local n=${#DEVICE_TIDS[@]} t0 t1 w0 w1 c0 c1 rw0 rw1 rc0 rc1
+    local n=${#DEVICE_TIDS[@]} t0 t1 w0 w1 c0 c1 r0 r1 rw0 rw1 rc0 rc1
     t0=$(now_ns); w0=$(sum_wakeups "${DEVICE_TIDS[@]}"); c0=$(sum_cpu_ns "${DEVICE_TIDS[@]}")
-    rw0=$(relay_wakeups); rc0=$(relay_cpu_ns)
     sleep "$SECONDS_EACH"
     t1=$(now_ns); w1=$(sum_wakeups "${DEVICE_TIDS[@]}"); c1=$(sum_cpu_ns "${DEVICE_TIDS[@]}")
-    rw1=$(relay_wakeups); rc1=$(relay_cpu_ns)
-    awk -v what="$1" -v n="$n" -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v rw=$((rw1 - rw0)) \
-        -v rc=$((rc1 - rc0)) 'BEGIN {
+    "$B/bench/idle/poll-relay" "${RELAY_MS:-4}" &
+    RELAY_PID=$!
+    r0=$(now_ns); rw0=$(relay_wakeups); rc0=$(relay_cpu_ns)
+    sleep "$SECONDS_EACH"
+    r1=$(now_ns); rw1=$(relay_wakeups); rc1=$(relay_cpu_ns)
+    kill "$RELAY_PID"
+    wait "$RELAY_PID"
+    awk -v what="$1" -v n="$n" -v t=$((t1 - t0)) -v w=$((w1 - w0)) -v c=$((c1 - c0)) -v r=$((r1 - r0)) \
+        -v rw=$((rw1 - rw0)) -v rc=$((rc1 - rc0)) 'BEGIN {
+        d = c / n / t; q = rc / r
         printf "%s: %.1f wake-ups/s and %.3f %% of one core per controller; relay %.1f wake-ups/s, %.3f %%; CPU %.4f of the relay'\''s\n",
-            what, w / n / (t / 1e9), 100 * c / n / t, rw / (t / 1e9), 100 * rc / t, (rc > 0 ? c / n / rc : 0) }'
+            what, w / n / (t / 1e9), 100 * d, rw / (r / 1e9), 100 * q, (q > 0 ? d / q : 0) }'
 }
 
 # Front ends: ring clients attached to the entries 0 to N-1, kept attached until detach_all.
@@ -64,9 +72,6 @@ detach_all() {
 }
 wait_ring_clients() { while pgrep -x ring-client >/dev/null; do sleep 0.05; done; }
 
-"$B/bench/idle/poll-relay" &
-RELAY_PID=$!
-
 # 1. One idle controller; a front end's first answer; one front end attached.
 sim_start 1
 start_daemon
@@ -75,6 +80,7 @@ wait_log "Entering DevRxLoop" 1 60
 mapfile -t DEVICE_TIDS < <(device_tids 1)
 wait_rx_wait "${DEVICE_TIDS[0]}" 100
 measure "1 controller, no front end"
+RELAY_MS=100 measure "1 controller, no front end, beside a relay of 100 ms waits"
 
 echo "first answer after attach, idle controller: $("$B/bench/idle/first-answer" --rounds "$ATTACHES")"
 echo "the same, front end attached: $("$B/bench/idle/first-answer" --rounds "$ATTACHES" --stay --pause 20)"
@@ -115,6 +121,3 @@ touching() {  # WHAT FRONT_ENDS
 }
 touching "touching, no front end" 0
 touching "touching, a front end attached" 1
-
-kill "$RELAY_PID"
-wait "$RELAY_PID"

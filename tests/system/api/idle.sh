@@ -1,6 +1,6 @@
 # The device thread's wait as /proc shows it: the long wait on an idle controller, the short one
-# from the first check after a front end attached (whose first request is answered meanwhile),
-# and the long one again once it has detached.
+# once a front end has attached (its first request is answered meanwhile), and the long one
+# again once it has detached.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../device/threads.sh"
 
@@ -19,8 +19,10 @@ rc fe detach
 rc_wait fe detached
 wait_rx_wait "$TID" 100
 
-# A front end that comes back is served as the first was.
+# A front end that comes back and keeps silent is found by the attach count; it is served as
+# the first was.
 rc fe attach
+wait_rx_wait "$TID" 4
 rc fe "request 03020046 0303003d00"
 rc fe say answered again
 rc_wait fe "answered again"

@@ -30,18 +30,27 @@ const WaitCase kWaitCases[] = {
 INSTANTIATE_TEST_SUITE_P(RxWait, RxWaitMsTest, ::testing::ValuesIn(kWaitCases),
                          [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
 
-// The attach counts are read on the first pass, then at most every 100 ms, whatever the passes.
-TEST(RxWaitFrontEnd, CheckedOnTheFirstPassThenEvery100Ms) {
+// The attach counts are read on the first pass, then every 100 ms while a front end is
+// attached and every 500 ms while none is, whatever the passes.
+std::vector<uint64_t> ChecksOverPasses(bool attached) {
     tagRxWait wait;
     RxWaitStart(wait, 5000);
     std::vector<uint64_t> checks;
-    for (uint64_t now = 5000; now <= 5400; now += 4) {
+    for (uint64_t now = 5000; now <= 6000; now += 4) {
         if (!FrontEndCheckDue(wait, now)) continue;
         checks.push_back(now);
-        FrontEndSeen(wait, true, now);
+        FrontEndSeen(wait, attached, now);
     }
-    EXPECT_EQ(checks, (std::vector<uint64_t>{5000, 5100, 5200, 5300, 5400}));
-    EXPECT_TRUE(wait.FrontEndAttached);
+    return checks;
+}
+
+TEST(RxWaitFrontEnd, CheckedEvery100MsWhileAttached) {
+    EXPECT_EQ(ChecksOverPasses(true),
+              (std::vector<uint64_t>{5000, 5100, 5200, 5300, 5400, 5500, 5600, 5700, 5800, 5900, 6000}));
+}
+
+TEST(RxWaitFrontEnd, CheckedEvery500MsWithoutOne) {
+    EXPECT_EQ(ChecksOverPasses(false), (std::vector<uint64_t>{5000, 5500, 6000}));
 }
 
 TEST(RxWaitFrontEnd, DetachSeenAtTheNextCheck) {
