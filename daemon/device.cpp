@@ -3,11 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "RxWait.h"
 #include "beep.h"
 #include "deviceLinux.h"
 #include "manager.h"
@@ -113,25 +114,32 @@ int CDeviceObject::DevSetup() {
 
 void CDeviceObject::DevRxLoop() {
     DBGPRINT(LOG_MAIN, "Entering %s", "DevRxLoop");
-    int idlePasses = 0;
+    tagRxWait rxWait;
+    RxWaitStart(rxWait, GetTimeInMillis());
     CurIndex = 0;
     RealLen = 0;
     m_bLongReply = 0;
     while (!StopRequested()) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_Port_fd, &readable);
-        timeval wait{0, kRxWaitMicros};
-        int ready = select(m_Port_fd + 1, &readable, nullptr, nullptr, &wait);
+        const uint64_t now = GetTimeInMillis();
+        if (FrontEndCheckDue(rxWait, now)) {
+            FrontEndSeen(rxWait, FrontEndAttached(m_Rings.DaemonToAppShmID, m_Rings.AppToDaemonShmID), now);
+        }
+        Display* display = DetectRotation == 1 ? m_Rotation.pDisplay : nullptr;
+        // Timed: the rest of a request, the console tone's end, an event Xlib has queued already.
+        const bool timedDuty = m_Rings.PacketInfo.Assembling || beep::ConsoleBeepOpen() ||
+                               (display != nullptr && rotation::EventsQueued(display));
+        pollfd waits[2] = {{m_Port_fd, POLLIN, 0}, {display ? rotation::ConnectionFd(display) : -1, POLLIN, 0}};
+        int ready = poll(waits, 2, RxWaitMs(rxWait.FrontEndAttached, timedDuty));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready > 0 && FD_ISSET(m_Port_fd, &readable) && ReceivePortData() != 0) return;
+        const bool portReady = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+        if (portReady && ReceivePortData() != 0) return;
         if (DetectRotation == 1 && m_Rotation.pDisplay != nullptr) MonitorRotationEvent();
         beep::FinishConsoleBeep();
         const int fromApp = ReadDataFromAppShm();
+        // A request proves a front end: its next one gets the short wait without a check.
+        if (fromApp != 0) FrontEndSeen(rxWait, true, now);
         if (DevInterface != kDevInterfaceRS232) continue;
-        idlePasses = ready == 0 && fromApp == 0 ? idlePasses + 1 : 0;
-        if (idlePasses >= kSerialIdlePasses) {
-            idlePasses = 0;
+        if (SerialIdleDue(rxWait, !portReady && fromApp == 0, GetTimeInMillis())) {
             DBGPRINT(LOG_SCAN, "Timeout to check RS232 device exist or not. Send SIGUSR2.");
             kill(getpid(), SIGUSR2);
         }

@@ -40,8 +40,6 @@ struct termios;
 struct tagSavedPort;
 
 constexpr int kDevicePathSize = 64;
-constexpr int kRxWaitMicros = 4000;
-constexpr int kSerialIdlePasses = 750;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
 

@@ -76,6 +76,11 @@ void RemoveSegment(int32_t& id, void*& addr) {
 
 }  // namespace
 
+// The daemon's own attachment counts once on each ring.
+bool FrontEndAttached(int32_t daemonToAppId, int32_t appToDaemonId) {
+    return AttachedCount(daemonToAppId) > 1 || AttachedCount(appToDaemonId) > 1;
+}
+
 void RingInit(tagRingSide& side) {
     side.Own = 0;
     side.BadIndexLogged = false;
@@ -280,8 +285,7 @@ void CDeviceObject::CheckBranchOwner() {
     }
     if (now - m_Rings.AttachCheckMs < kAttachCheckMs) return;
     m_Rings.AttachCheckMs = now;
-    // The daemon's own attachment counts once on each ring.
-    if (AttachedCount(m_Rings.DaemonToAppShmID) > 1 || AttachedCount(m_Rings.AppToDaemonShmID) > 1) {
+    if (FrontEndAttached(m_Rings.DaemonToAppShmID, m_Rings.AppToDaemonShmID)) {
         m_Rings.FrontEndSeenMs = now;
         return;
     }

@@ -54,6 +54,9 @@ struct tagDeviceRings {
     uint64_t AppByteMs = 0;  // when the last byte of the packet being assembled came
 };
 
+// True when something besides the daemon is attached to either ring segment (-1: none).
+bool FrontEndAttached(int32_t daemonToAppId, int32_t appToDaemonId);
+
 // Writes the header of a new ring (size, read index, write index, in this order) and resets
 // the side's own index.
 void RingInit(tagRingSide& side);

@@ -67,6 +67,10 @@ bool NextRotation(Display* display, uint16_t* rotation) {
     return updated;
 }
 
+int ConnectionFd(Display* display) { return ConnectionNumber(display); }
+
+bool EventsQueued(Display* display) { return XQLength(display) > 0; }
+
 void CloseDisplay(Display* display) { XCloseDisplay(display); }
 
 }  // namespace rotation

@@ -39,6 +39,12 @@ uint16_t CurrentRotation(Display* display);
 // update; *rotation is then the screen's rotation.
 bool NextRotation(Display* display, uint16_t* rotation);
 
+// The connection's descriptor, readable when the server has sent something.
+int ConnectionFd(Display* display);
+
+// True when Xlib holds events read already, which no wait on the descriptor would show.
+bool EventsQueued(Display* display);
+
 void CloseDisplay(Display* display);
 
 }  // namespace rotation

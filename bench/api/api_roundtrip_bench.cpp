@@ -1,9 +1,10 @@
 // Request round trip: a front end writes a request into the application-to-daemon ring and
 // polls the daemon-to-application ring for the whole reply, while a thread runs the device
-// thread's cadence (wait up to 4 ms for controller input that never comes, then one reading
-// pass). Reports p50 and p99 in microseconds for the calibration get ('2', one pass) and the
-// 116-byte linearization set ('3', two passes). Each request is written just after the reply to
-// the one before, so it usually waits out a whole pass first, as back-to-back requests do.
+// thread's cadence with a front end attached (wait up to 4 ms for controller input that never
+// comes, then one reading pass). Reports p50 and p99 in microseconds for the calibration get
+// ('2', one pass) and the 116-byte linearization set ('3', two passes). Each request is written
+// just after the reply to the one before, so it usually waits out a whole pass first, as
+// back-to-back requests do.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/select.h>
@@ -18,6 +19,7 @@
 
 #include "DaemonParam.h"
 #include "DebugPrint.h"
+#include "RxWait.h"
 #include "device.h"
 
 namespace {
@@ -30,7 +32,7 @@ void RunPasses(CDeviceObject& device, int quietFd, const std::atomic<bool>& stop
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(quietFd, &readable);
-        timeval wait{0, kRxWaitMicros};
+        timeval wait{0, kRxShortWaitMs * 1000};
         select(quietFd + 1, &readable, nullptr, nullptr, &wait);
         device.ReadDataFromAppShm();
     }

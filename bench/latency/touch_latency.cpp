@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ const char kUsage[] =
     "hidraw node's path to FILE, waits for the input device NAME, for its first frame and for\n"
     "the file F to exist, then sends N (default 10000) touch reports at HZ (default 200) and\n"
     "prints 'measuring', the figures ('reports N frames F lost L p50 U us p99 U us max U us'), 'done'.\n"
-    "With --pid it also prints the write system calls of process PID per report ('writes W').\n";
+    "With --pid it also prints the write system calls of process PID per report ('writes W') and\n"
+    "the wake-ups of its threads but the main one per report ('wakeups W').\n";
 
 // Report 3 in and out (63 bytes each) and a 63-byte vendor input report 4.
 const char kRdesc[] = "0600ff0901a10185037508953f150026ff00090181020901910285047508953f09018102c0";
@@ -129,6 +131,33 @@ long long WriteCalls(long pid) {
     return calls;
 }
 
+// Wake-ups from a wait (voluntary context switches) of a process's threads but its main one so
+// far; -1 when they cannot be read.
+long long ThreadWakeups(long pid) {
+    if (pid <= 0) return -1;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%ld/task", pid);
+    DIR* dir = opendir(path);
+    if (!dir) return -1;
+    long long sum = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || std::atol(entry->d_name) == pid) continue;
+        char status[320];
+        std::snprintf(status, sizeof(status), "/proc/%ld/task/%s/status", pid, entry->d_name);
+        FILE* f = std::fopen(status, "r");
+        if (!f) continue;
+        char line[128];
+        long long switches = 0;
+        while (std::fgets(line, sizeof(line), f)) {
+            if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &switches) == 1) break;
+        }
+        std::fclose(f);
+        sum += switches;
+    }
+    closedir(dir);
+    return sum;
+}
+
 long long Percentile(std::vector<long long> sorted, double p) {
     if (sorted.empty()) return 0;
     size_t at = static_cast<size_t>(p * static_cast<double>(sorted.size() - 1) + 0.5);
@@ -214,6 +243,7 @@ int main(int argc, char** argv) {
     long lost = 0;
     const long long period = 1000000000LL / rate;
     const long long writesBefore = WriteCalls(pid);
+    const long long wakeupsBefore = ThreadWakeups(pid);
     long long next = NowNs();
     for (long i = 0; i < count; ++i) {
         next += period;
@@ -228,11 +258,16 @@ int main(int argc, char** argv) {
         timespec until{static_cast<time_t>(next / 1000000000LL), static_cast<long>(next % 1000000000LL)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     }
+    const long long wakeupsAfter = ThreadWakeups(pid);
     usleep(200000);
     Drain(fd);
     const long long writesAfter = WriteCalls(pid);
     if (writesBefore >= 0 && writesAfter >= 0) {
         std::printf("writes %.3f per report\n", static_cast<double>(writesAfter - writesBefore) / static_cast<double>(count));
+    }
+    if (wakeupsBefore >= 0 && wakeupsAfter >= 0) {
+        std::printf("wakeups %.3f per report\n",
+                    static_cast<double>(wakeupsAfter - wakeupsBefore) / static_cast<double>(count));
     }
     std::sort(latencies.begin(), latencies.end());
     std::printf("reports %ld frames %ld lost %ld p50 %lld us p99 %lld us max %lld us\n", count, g_Frames, lost,
