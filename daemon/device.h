@@ -62,9 +62,16 @@ struct tagDeviceStart {
     uint8_t GenericDeviceName;
 };
 
+// Asks for a device object without the controller's thread.
+struct tagNoThread {};
+constexpr tagNoThread kNoThread{};
+
 class CDeviceObject {
 public:
     CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
+    // The object as the constructor above leaves it, but no thread starts (nor ever runs its
+    // set-up): for tests and tools that drive the object's own paths.
+    CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread);
     ~CDeviceObject();
     CDeviceObject(const CDeviceObject&) = delete;
     CDeviceObject& operator=(const CDeviceObject&) = delete;

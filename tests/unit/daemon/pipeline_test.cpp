@@ -3,12 +3,13 @@
 // the detectors on a fake clock that the writers' pauses advance.
 #include <gtest/gtest.h>
 #include <linux/input.h>
-#include <signal.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ControllerLink.h"
 #include "DaemonParam.h"
 #include "DaemonTestKit.h"
 #include "device.h"
@@ -44,21 +45,16 @@ std::string Nudge(int x, int y) {
 
 class PipelineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
-
     void SetUp() override { Make(kReportTouch, 0); }
 
-    // A device whose thread has ended (its node does not exist), set up as the thread would.
+    // A device without its thread, set up as the thread would.
     void Make(uint8_t mode, int oldKernelRelease) {
         Kernel_Major = oldKernelRelease ? 2 : 6;
         Kernel_Minor = oldKernelRelease ? 6 : 1;
         Kernel_Release = oldKernelRelease;
         param_.ResolX = -1;
         param_.ResolY = -1;
-        device_ = new CDeviceObject("/nonexistent/tovinix-pipeline-test", &param_, tagDeviceStart{1, 0, 0});
-        device_->StopReadThread();
-        device_->InitDeviceParam();
-        device_->InitDefaults();
+        device_ = DetachedDevice(param_);
         device_->ReportMode = mode;
         device_->SetEventSink(&sink_);
         device_->SetPipelineClock(FakeClock);
@@ -84,7 +80,7 @@ protected:
         device_->m_DaemonToAppRing.Fifo = nullptr;
         device_->m_SingleUinput_fd = -1;
         device_->m_MultiUinput_fd = -1;
-        delete device_;
+        device_.reset();
         Kernel_Major = Kernel_Minor = Kernel_Release = 0;
     }
 
@@ -107,7 +103,7 @@ protected:
         for (const StepCase& c : cases) {
             set(c.setting);
             int32_t x = c.x, y = c.y;
-            (device_->*step)(&x, &y);
+            ((*device_).*step)(&x, &y);
             EXPECT_EQ(x, c.wantX) << "setting " << c.setting << " x of (" << c.x << "," << c.y << ")";
             EXPECT_EQ(y, c.wantY) << "setting " << c.setting << " y of (" << c.x << "," << c.y << ")";
         }
@@ -117,7 +113,7 @@ protected:
     tagPortFIFO ring_{};
     tagRingSide reader_;
     ClockedSink sink_;
-    CDeviceObject* device_ = nullptr;
+    std::unique_ptr<CDeviceObject> device_;
 };
 
 TEST_F(PipelineTest, DirectionSwapsThenMirrorsXThenY) {
