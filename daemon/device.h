@@ -35,6 +35,8 @@
 
 class CReceiveSink;
 struct hidraw_report_descriptor;
+struct tagWriterState;
+struct tagWriterSettings;
 
 constexpr int kDevicePathSize = 64;
 constexpr int kDeviceTextSize = 64;
@@ -347,8 +349,8 @@ private:
 private:
     bool StopRequested() const { return m_bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
-    void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
-    void SendClickAt(int x, int y);
+    tagWriterState WriterState();  // the writers' records, handles and batch (deviceLinux.cpp)
+    tagWriterSettings WriterSettings() const;
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);
     bool ConfigureCommonAxes(int fd);
