@@ -62,8 +62,7 @@ void DispatchReportWriter(const tagWriterSettings& settings, const tagWriterStat
 }
 
 void SendSingleMouseEvent(const tagWriterState& state, const tagPointInfo& point) {
-    DBGPRINT(LOG_DATA, "Send Single Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state, point.x,
-             point.y);
+    DBGPRINT(LOG_DATA, "Send Single Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state, point.x, point.y);
     StampBatch(*state.Batch);
     const int32_t touching = point.state & kPointTouching;
     // A pointer device has room for two contacts; the others are not shown.
@@ -84,8 +83,8 @@ void SendSingleMouseEvent(const tagWriterState& state, const tagPointInfo& point
 void SendSingleClickTouch(const tagWriterState& state, const tagPointInfo& point) {
     const int32_t touching = point.state & kPointTouching;
     if (state.LastSent[0].state != 1 && touching == 1) {
-        DBGPRINT(LOG_DATA, "Send Click on Touch Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state,
-                 point.x, point.y);
+        DBGPRINT(LOG_DATA, "Send Click on Touch Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state, point.x,
+                 point.y);
         SendClickAt(state, point.x, point.y);
         state.LastSent[0].state = 1;
     }
@@ -94,8 +93,8 @@ void SendSingleClickTouch(const tagWriterState& state, const tagPointInfo& point
 
 void SendSingleClickRelease(const tagWriterState& state, const tagPointInfo& point) {
     if (point.state & kPointTouching) return;
-    DBGPRINT(LOG_DATA, "Send Click on Release Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state,
-             point.x, point.y);
+    DBGPRINT(LOG_DATA, "Send Click on Release Event: ID[%d], State[%d], X[%d], Y[%d]", point.id, point.state, point.x,
+             point.y);
     SendClickAt(state, point.x, point.y);
 }
 

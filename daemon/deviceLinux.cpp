@@ -149,7 +149,7 @@ void CDeviceObject::CloseUInput() {
 }
 
 tagWriterState CDeviceObject::WriterState() {
-    return tagWriterState{m_LastSent,        m_MultiRecord, &LastUpdateID, m_SingleUinput_fd,
+    return tagWriterState{m_LastSent,       m_MultiRecord, &LastUpdateID, m_SingleUinput_fd,
                           m_MultiUinput_fd, &m_Batch,      m_pEventSink};
 }
 

@@ -48,8 +48,7 @@ void CDeviceObject::ProcessCalib(tagPointInfo* point) {
 void CDeviceObject::DoCalibration(tagPointInfo* point) { ::DoCalibration(CalibSettings(*this), *point); }
 
 void CDeviceObject::ProcessPoint(tagPointInfo* point) {
-    const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick,
-                                       &m_HoldInfo};
+    const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick, &m_HoldInfo};
     const tagPipelineState state{&m_FirstContact, m_LastSent, m_MultiRecord};
     CDevicePointSink sink(*this, WriterSettings(), WriterState());
     PipelinePoint(settings, state, *point, sink);

@@ -121,15 +121,16 @@ struct Controller : public CFrameSink, public CReceiveSink {
         CalibratePoint(tagCalibSettings{&cal, &linz, linzEnable, calibValid, kDevInterfaceUSB}, *p);
     }
     void Point(tagPointInfo* p) override {
-        const tagPipelineSettings settings{{&edge, direction, orientation, &rect}, kBranchDevices, supportPoints,
-                                           &rightClick, &hold};
+        const tagPipelineSettings settings{
+            {&edge, direction, orientation, &rect}, kBranchDevices, supportPoints, &rightClick, &hold};
         Writers sink(Writer(), State());
         PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, *p, sink);
     }
     void ToApp(const uint8_t*, int) override {}
     tagWriterSettings Writer() const { return tagWriterSettings{mode, supportPoints, resolX, resolY}; }
     tagWriterState State() {
-        return tagWriterState{lastSent, multi, &lastUpdate, kSingle, mode == kReportTouch ? kMulti : -1, &batch, events};
+        return tagWriterState{lastSent, multi, &lastUpdate, kSingle, mode == kReportTouch ? kMulti : -1,
+                              &batch,   events};
     }
 
     class Writers : public CWriterPointSink {

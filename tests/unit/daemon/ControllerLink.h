@@ -32,8 +32,7 @@ constexpr char kDetachedPath[] = "/nonexistent/tovinix-test";
 // virtual device or ring is made.
 inline std::unique_ptr<CDeviceObject> DetachedDevice(tagDaemonParam& param, uint8_t interface = kDevInterfaceNone,
                                                      int32_t baud = 0) {
-    auto device = std::make_unique<CDeviceObject>(kDetachedPath, &param, tagDeviceStart{1, baud, 0},
-                                                  kNoThread);
+    auto device = std::make_unique<CDeviceObject>(kDetachedPath, &param, tagDeviceStart{1, baud, 0}, kNoThread);
     device->GetInterface();
     device->DevInterface = interface;
     device->InitDeviceParam();
