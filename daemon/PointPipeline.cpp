@@ -22,9 +22,8 @@ int32_t MapInto(int32_t v, int32_t low, int32_t high) {
     return Wrap32(low + static_cast<int64_t>(v) * (static_cast<int64_t>(high) - low) / kCoordMax);
 }
 
-}  // namespace
-
-void DoCalibration(const tagCalibSettings& settings, tagPointInfo& point) {
+// The steps the pipeline runs on every contact, kept in line with it.
+void Calibrate(const tagCalibSettings& settings, tagPointInfo& point) {
     if (settings.LinzEnable) {
         Calibration4Pt(&point.x, &point.y, settings.Linz->Corner);
         Calibration25Pt(&point.x, &point.y, *settings.Linz);
@@ -36,9 +35,20 @@ void DoCalibration(const tagCalibSettings& settings, tagPointInfo& point) {
     point.y = Clamp(point.y, 0, kMirrorBase);
 }
 
+void Adjust(const tagAdjustSettings& settings, tagPointInfo& point) {
+    EdgeCompensate(&point.x, &point.y, *settings.Edge);
+    CorrectDirection(settings.Direction, &point.x, &point.y);
+    CorrectOrientation(settings.Orientation, &point.x, &point.y);
+    ConvertDisplay(*settings.Rect, &point.x, &point.y);
+}
+
+}  // namespace
+
+void DoCalibration(const tagCalibSettings& settings, tagPointInfo& point) { Calibrate(settings, point); }
+
 void CalibratePoint(const tagCalibSettings& settings, tagPointInfo& point) {
     if (settings.bCalibValid) {
-        DoCalibration(settings, point);
+        Calibrate(settings, point);
         DBGPRINT(LOG_DATA, "DoCalibration");
         if (settings.DevInterface == kDevInterfaceUSB) point.y = Mirror(point.y);
     }
@@ -86,18 +96,13 @@ void ConvertDisplay(const tagrectinfo& r, int32_t* x, int32_t* y) {
     }
 }
 
-void AdjustPoint(const tagAdjustSettings& settings, tagPointInfo& point) {
-    EdgeCompensate(&point.x, &point.y, *settings.Edge);
-    CorrectDirection(settings.Direction, &point.x, &point.y);
-    CorrectOrientation(settings.Orientation, &point.x, &point.y);
-    ConvertDisplay(*settings.Rect, &point.x, &point.y);
-}
+void AdjustPoint(const tagAdjustSettings& settings, tagPointInfo& point) { Adjust(settings, point); }
 
 void PipelinePoint(const tagPipelineSettings& settings, const tagPipelineState& state, tagPointInfo& point,
                    CPointSink& sink) {
     // Ids index the per-contact records.
     if (point.id < 0 || point.id >= settings.SupportPoints || point.id >= kMaxContacts) return;
-    AdjustPoint(settings.Adjust, point);
+    Adjust(settings.Adjust, point);
     if (settings.Branch == kBranchProcToApp) {
         sink.ToApp(point);
         return;

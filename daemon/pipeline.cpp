@@ -3,7 +3,6 @@
 // and the report-mode writers.
 #include "DebugPrint.h"
 #include "PointPipeline.h"
-#include "ReportWriter.h"
 #include "device.h"
 
 namespace {
@@ -16,11 +15,10 @@ tagAdjustSettings AdjustSettings(const CDeviceObject& d) {
     return tagAdjustSettings{&d.m_EdgeInfo, d.Direction, d.Orientation, &d.m_RectInfo};
 }
 
-// The front end, the beep and the clock are the device's; reports and actions go to its writers.
-class CDevicePointSink : public CWriterPointSink {
+// What the pipeline hands on goes where the device sends it.
+class CDevicePointSink : public CPointSink {
 public:
-    CDevicePointSink(CDeviceObject& device, const tagWriterSettings& settings, const tagWriterState& state)
-        : CWriterPointSink(settings, state), m_Device(device) {}
+    explicit CDevicePointSink(CDeviceObject& device) : m_Device(device) {}
     void ToApp(const tagPointInfo& point) override {
         tagPointInfo copy = point;
         m_Device.PassPointToAP(&m_Device, &copy);
@@ -29,7 +27,10 @@ public:
         tagPointInfo copy = point;
         m_Device.SendBeepSound(&copy);
     }
+    void Report(tagPointInfo& point) override { m_Device.ReportPoint(&point); }
     uint64_t Now() override { return m_Device.m_pPipelineClock(); }
+    void MoveNudge() override { m_Device.SendMouseMoveEvent(); }
+    void RightClick(int32_t x, int32_t y) override { m_Device.SendRightClickEvent(x, y); }
 
 private:
     CDeviceObject& m_Device;
@@ -50,7 +51,7 @@ void CDeviceObject::DoCalibration(tagPointInfo* point) { ::DoCalibration(CalibSe
 void CDeviceObject::ProcessPoint(tagPointInfo* point) {
     const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick, &m_HoldInfo};
     const tagPipelineState state{&m_FirstContact, m_LastSent, m_MultiRecord};
-    CDevicePointSink sink(*this, WriterSettings(), WriterState());
+    CDevicePointSink sink(*this);
     PipelinePoint(settings, state, *point, sink);
 }
 
