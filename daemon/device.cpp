@@ -33,6 +33,13 @@ std::atomic<bool> g_StopHandlerInstalled{false};
 
 void CopyText(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
 
+// The path kept, no manager entry and no address yet.
+void NameDevice(CDeviceObject& device, const char* path) {
+    CopyText(device.m_DevicePath, sizeof(device.m_DevicePath), path);
+    CopyText(device.m_DeviceInfo.DevicePath, sizeof(device.m_DeviceInfo.DevicePath), kFreeDevicePath);
+    CopyText(device.Physical_Address, sizeof(device.Physical_Address), kFreeDevicePath);
+}
+
 }  // namespace
 
 struct tagSavedPort {
@@ -42,9 +49,7 @@ struct tagSavedPort {
 
 CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start)
     : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
-    CopyText(m_DevicePath, sizeof(m_DevicePath), path);
-    CopyText(m_DeviceInfo.DevicePath, sizeof(m_DeviceInfo.DevicePath), kFreeDevicePath);
-    CopyText(Physical_Address, sizeof(Physical_Address), kFreeDevicePath);
+    NameDevice(*this, path);
 
     // The device thread leaves SIGUSR2 to the main thread, whose scan sleep it is meant to end.
     sigset_t block, old;
@@ -61,6 +66,13 @@ CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagD
         return;
     }
     m_DeviceThread.bRunning = 1;
+}
+
+CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread)
+    : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
+    NameDevice(*this, path);
+    m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
+    m_DeviceThread.bEnded.store(true, std::memory_order_release);
 }
 
 CDeviceObject::~CDeviceObject() {

@@ -38,6 +38,8 @@ class CReceiveSink;
 struct hidraw_report_descriptor;
 struct termios;
 struct tagSavedPort;
+struct tagWriterState;
+struct tagWriterSettings;
 
 constexpr int kDevicePathSize = 64;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
@@ -69,9 +71,16 @@ struct tagDeviceThread {
     std::atomic<bool> bOpenTried{false};  // the port was tried, or the thread ended or was never made
 };
 
+// Asks for a device object without the controller's thread.
+struct tagNoThread {};
+constexpr tagNoThread kNoThread{};
+
 class CDeviceObject {
 public:
     CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
+    // The object as the constructor above leaves it, but no thread starts (nor ever runs its
+    // set-up): for tests and tools that drive the object's own paths.
+    CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread);
     ~CDeviceObject();
     CDeviceObject(const CDeviceObject&) = delete;
     CDeviceObject& operator=(const CDeviceObject&) = delete;
@@ -321,8 +330,8 @@ private:
 private:
     bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
-    void EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value);
-    void SendClickAt(int x, int y);
+    tagWriterState WriterState();  // the writers' records, handles and batch (deviceLinux.cpp)
+    tagWriterSettings WriterSettings() const;
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);
     bool ConfigureCommonAxes(int fd);

@@ -1,4 +1,4 @@
-// The controller's virtual input devices (uinput) and the report-mode writers.
+// The controller's virtual input devices (uinput); the report-mode writers are in ReportWriter.cpp.
 #include "deviceLinux.h"
 
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "DebugPrint.h"
-#include "calib.h"
+#include "ReportWriter.h"
 #include "device.h"
 #include "manager.h"
 
@@ -20,16 +20,6 @@ namespace {
 
 // Device threads of several controllers may switch the shared path to the fallback at once.
 std::mutex g_UinputPathMutex;
-
-int32_t AxisMax(int32_t resolution) {
-    int32_t effective = EffectiveResolution(resolution);
-    return effective == kNoResolution ? kCoordMax : effective;
-}
-
-// The nudge's one step; at the far edge it goes back in, so it stays in the declared range.
-int32_t NudgeStep(int32_t v, int32_t max) { return v < max ? v + 1 : v - 1; }
-
-bool OldMouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
 
 // A failed UI_SET_* call leaves a device that would not report what its events say.
 bool SetBit(int fd, unsigned long request, const char* requestName, int bit) {
@@ -162,142 +152,37 @@ void CDeviceObject::CloseUInput() {
     }
 }
 
-void CDeviceObject::EmitEvent(int handle, uint16_t type, uint16_t code, int32_t value) {
-    BatchEvent(m_Batch, *m_pEventSink, handle, type, code, value);
+tagWriterState CDeviceObject::WriterState() {
+    return tagWriterState{m_LastSent,       m_MultiRecord, &LastUpdateID, m_Uinput.Single_fd,
+                          m_Uinput.Multi_fd, &m_Batch,      m_pEventSink};
 }
 
-void CDeviceObject::ReportPoint(tagPointInfo* point) {
-    const int32_t resolX = EffectiveResolution(m_pParam->ResolX);
-    const int32_t resolY = EffectiveResolution(m_pParam->ResolY);
-    if (resolX != kNoResolution) point->x = Wrap32(static_cast<int64_t>(resolX) * point->x / kCoordMax);
-    if (resolY != kNoResolution) point->y = Wrap32(static_cast<int64_t>(resolY) * point->y / kCoordMax);
-    // Settings that reach past the screen (edge bands over 100 %, a display area outside 0 to
-    // 2047) must not put the pointer outside the range the virtual devices declared.
-    point->x = Clamp(point->x, 0, AxisMax(m_pParam->ResolX));
-    point->y = Clamp(point->y, 0, AxisMax(m_pParam->ResolY));
-    DispatchReportWriter(point);
+tagWriterSettings CDeviceObject::WriterSettings() const {
+    return tagWriterSettings{ReportMode, SupportPoints, m_pParam->ResolX, m_pParam->ResolY};
 }
+
+void CDeviceObject::ReportPoint(tagPointInfo* point) { ::ReportPoint(WriterSettings(), WriterState(), *point); }
 
 void CDeviceObject::DispatchReportWriter(tagPointInfo* point) {
-    switch (ReportMode) {
-        case kReportMouse: SendSingleMouseEvent(point); break;
-        case kReportClickOnTouch: SendSingleClickTouch(point); break;
-        case kReportClickOnRelease: SendSingleClickRelease(point); break;
-        case kReportTouch:
-            if (OldMouseOnlyKernel()) {
-                SendSingleMouseEvent(point);
-            } else {
-                SendMultiSlotEvent(point);
-            }
-            break;
-        default: break;
-    }
+    ::DispatchReportWriter(WriterSettings(), WriterState(), *point);
 }
 
-void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) {
-    DBGPRINT(LOG_DATA, "Send Single Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state, point->x,
-             point->y);
-    StampBatch(m_Batch);
-    const int32_t touching = point->state & kPointTouching;
-    // A pointer device has room for two contacts; the others are not shown.
-    if (point->id == 0 || point->id == 1) {
-        const bool first = point->id == 0;
-        EmitEvent(m_Uinput.Single_fd, EV_ABS, first ? ABS_X : ABS_RX, point->x);
-        EmitEvent(m_Uinput.Single_fd, EV_ABS, first ? ABS_Y : ABS_RY, point->y);
-        EmitEvent(m_Uinput.Single_fd, EV_KEY, first ? BTN_LEFT : BTN_EXTRA, touching);
-        EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
-    }
-    if (point->id >= 0 && point->id < kMaxContacts) {
-        m_LastSent[point->id] = tagPointInfo{point->id, touching, point->x, point->y, m_LastSent[point->id].extra};
-    }
-}
+void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) { ::SendSingleMouseEvent(WriterState(), *point); }
 
-void CDeviceObject::SendClickAt(int x, int y) {
-    EmitEvent(m_Uinput.Single_fd, EV_ABS, ABS_X, x);
-    EmitEvent(m_Uinput.Single_fd, EV_ABS, ABS_Y, y);
-    EmitEvent(m_Uinput.Single_fd, EV_KEY, BTN_LEFT, 1);
-    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
-    EmitEvent(m_Uinput.Single_fd, EV_KEY, BTN_LEFT, 0);
-    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
-}
+void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) { ::SendSingleClickTouch(WriterState(), *point); }
 
-void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) {
-    const int32_t touching = point->state & kPointTouching;
-    if (m_LastSent[0].state != 1 && touching == 1) {
-        DBGPRINT(LOG_DATA, "Send Click on Touch Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state,
-                 point->x, point->y);
-        SendClickAt(point->x, point->y);
-        m_LastSent[0].state = 1;
-    }
-    if (touching == 0) m_LastSent[0].state = 0;
-}
-
-void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) {
-    if (point->state & kPointTouching) return;
-    DBGPRINT(LOG_DATA, "Send Click on Release Event: ID[%d], State[%d], X[%d], Y[%d]", point->id, point->state,
-             point->x, point->y);
-    SendClickAt(point->x, point->y);
-}
+void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) { ::SendSingleClickRelease(WriterState(), *point); }
 
 void CDeviceObject::SendMultiSlotEvent(tagPointInfo* point) {
-    const tagSlotState slots{m_MultiRecord, m_LastSent, &LastUpdateID};
-    WriteMultiSlots(slots, SupportPoints, *point, m_Uinput.Multi_fd, m_Batch, *m_pEventSink);
+    ::SendMultiSlotEvent(WriterSettings(), WriterState(), *point);
 }
 
 void CDeviceObject::SendMouseButtonEvent(int button, int state, int x, int y) {
-    DBGPRINT(LOG_DATA, "SendMouseButtonEvent: Button[%d], State[%d], X[%d], Y[%d]", button, state, x, y);
-    StampBatch(m_Batch);
-    EmitEvent(m_Uinput.Single_fd, EV_KEY, static_cast<uint16_t>(button), state);
-    EmitEvent(m_Uinput.Single_fd, EV_SYN, SYN_REPORT, 0);
+    ::SendMouseButtonEvent(WriterState(), button, state, x, y);
 }
 
-void CDeviceObject::SendRightClickEvent(int x, int y) {
-    tagPointInfo release{0, 0, x, y, 0};
-    ReportPoint(&release);
-    m_LastSent[0].state = 1;  // the touch stays down until its real release
-    m_pEventSink->Pause(kRightClickPauseMs);
-    SendMouseButtonEvent(BTN_RIGHT, 1, x, y);
-    m_pEventSink->Pause(kRightClickPauseMs);
-    SendMouseButtonEvent(BTN_RIGHT, 0, x, y);
-    m_pEventSink->Pause(kRightClickPauseMs);
-}
+void CDeviceObject::SendRightClickEvent(int x, int y) { ::SendRightClickEvent(WriterSettings(), WriterState(), x, y); }
 
-void CDeviceObject::SendMouseMoveEvent() {
-    const tagPointInfo& first = m_MultiRecord[0];
-    const int fd = m_Uinput.Multi_fd;
-    // Slot 0 first: with two contacts down the current slot is the second contact's.
-    EmitEvent(fd, EV_ABS, ABS_MT_SLOT, 0);
-    EmitEvent(fd, EV_ABS, ABS_MT_TRACKING_ID, 0);
-    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_X, NudgeStep(first.x, AxisMax(m_pParam->ResolX)));
-    EmitEvent(fd, EV_ABS, ABS_MT_POSITION_Y, NudgeStep(first.y, AxisMax(m_pParam->ResolY)));
-    EmitEvent(fd, EV_ABS, ABS_MT_PRESSURE, 1);
-    EmitEvent(fd, EV_SYN, SYN_REPORT, 0);
-}
+void CDeviceObject::SendMouseMoveEvent() { ::SendMouseMoveEvent(WriterSettings(), WriterState()); }
 
-// The last-sent records hold output coordinates already: they go to the writer unscaled.
-void CDeviceObject::SendLastUpEvent() {
-    if (ReportMode == kReportTouch) {
-        const int contacts = SupportPoints < kMaxContacts ? SupportPoints : kMaxContacts;
-        for (int id = 0; id < contacts; ++id) {
-            if (m_LastSent[id].state != 1) continue;
-            tagPointInfo release = m_LastSent[id];
-            release.state = 0;
-            DispatchReportWriter(&release);
-        }
-        return;
-    }
-    struct {
-        int contact;
-        int button;
-        const char* text;
-    } const ups[] = {{0, BTN_LEFT, "Send a left click up of first point."},
-                     {1, BTN_EXTRA, "Send a left click up of second point."}};
-    for (const auto& up : ups) {
-        tagPointInfo& last = m_LastSent[up.contact];
-        if (last.state != 1) continue;
-        last.state = 0;
-        SendMouseButtonEvent(up.button, 0, last.x, last.y);
-        m_pEventSink->Pause(kLastUpPauseMs);
-        DBGPRINT(LOG_DATA, "%s", up.text);
-    }
-}
+void CDeviceObject::SendLastUpEvent() { ::SendLastUpEvent(WriterSettings(), WriterState()); }

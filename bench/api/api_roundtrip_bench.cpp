@@ -6,7 +6,6 @@
 // just after the reply to the one before, so it usually waits out a whole pass first, as
 // back-to-back requests do.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sys/select.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -65,12 +64,10 @@ double Percentile(std::vector<double>& values, double p) {
 }
 
 void BM_RequestRoundTrip(benchmark::State& state) {
-    signal(SIGUSR2, SIG_IGN);  // the object's own thread ends at once and says so
     DebugLevel = 0;
     const bool linz = state.range(0) == 3;
     tagDaemonParam param{};
-    CDeviceObject device("/nonexistent/tovinix-bench-api", &param, tagDeviceStart{1, 0, 0});
-    device.StopReadThread();
+    CDeviceObject device("/nonexistent/tovinix-bench-api", &param, tagDeviceStart{1, 0, 0}, kNoThread);
     device.InitDeviceParam();
     device.InitDefaults();
     device.DevInterface = kDevInterfaceUSB;

@@ -3,14 +3,12 @@
 // passes. Replies are drained; controller commands go to /dev/null; no file is written (the
 // device has no settings block, and its file paths point into a directory of its own).
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "DebugPrint.h"
 #include "device.h"
@@ -23,15 +21,13 @@ CDeviceObject& FuzzDevice() {
     static std::string settings, temp, prefix;
     static tagStoragePaths paths{};
     static CDeviceObject* device = [] {
-        signal(SIGUSR2, SIG_IGN);  // the ended thread asks for a removal check
         DebugLevel = 0;
         if (!mkdtemp(dir)) abort();
         settings = std::string(dir) + "/settings.ini";
         temp = std::string(dir) + "/settings.tmp";
         prefix = std::string(dir) + "/param";
         paths = tagStoragePaths{settings.c_str(), temp.c_str(), prefix.c_str()};
-        auto* d = new CDeviceObject("/nonexistent/tovinix-api-fuzz", &param, tagDeviceStart{1, 0, 0});
-        while (!d->ThreadEnded()) std::this_thread::yield();
+        auto* d = new CDeviceObject("/nonexistent/tovinix-api-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
         d->m_pStoragePaths = &paths;
         d->DevCreateDeviceShm();
         d->m_Port_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -1,10 +1,10 @@
 // Touch reports under settings records of any content (a front end stores them byte for byte):
 // through the decoder, the calibration, the point pipeline and the writers into a recording
-// sink. Every value written on an axis must lie in the range the virtual device declared for
-// it; a release's tracking id of -1 is the one value outside.
+// sink, as functions of the records. Every value written on an axis must lie in the range the
+// virtual device declared for it (a device object without its thread describes the devices); a
+// release's tracking id of -1 is the one value outside.
 #include <linux/input.h>
 #include <linux/uinput.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "DebugPrint.h"
+#include "PointPipeline.h"
+#include "ReportDecoder.h"
+#include "ReportWriter.h"
 #include "device.h"
 #include "deviceLinux.h"
 #include "devicePort.h"
@@ -38,7 +40,6 @@ constexpr int kSingle = 200;
 constexpr int kMulti = 201;
 
 uint64_t g_NowMs = 1000000;
-uint64_t Clock() { return g_NowMs; }
 
 struct tagRanges {
     int32_t Min[ABS_CNT];
@@ -105,11 +106,67 @@ void Declare(CDeviceObject& device, RangeSink& sink) {
     copy(sink.multi);
     device.DevSetSUinput();
     copy(sink.single);
-    if (device.m_Uinput.Multi_fd >= 0) close(device.m_Uinput.Multi_fd);
-    if (device.m_Uinput.Single_fd >= 0) close(device.m_Uinput.Single_fd);
-    device.m_Uinput.Single_fd = kSingle;
-    device.m_Uinput.Multi_fd = device.ReportMode == kReportTouch ? kMulti : -1;
+    device.CloseUInput();
 }
+
+// A controller's records as the input sets them, and its receive side down to the writers.
+struct Controller : public CFrameSink, public CReceiveSink {
+    Controller() {
+        for (tagPointInfo& r : multi) r = tagPointInfo{0, -1, 0, 0, 0};
+    }
+    void PointFrame(const uint8_t* frame, int count) override {
+        const tagDecoderSettings settings{seriesCode, supportPoints, kDevInterfaceUSB, 0, {0, 0, 0, 0}};
+        DecodeTouchReport(parallel, settings, frame, count, *this);
+    }
+    void CommandFrame(const uint8_t*, int) override {}  // replies write no event
+    void Calib(tagPointInfo* p) override {
+        CalibratePoint(tagCalibSettings{&cal, &linz, linzEnable, calibValid, kDevInterfaceUSB}, *p);
+    }
+    void Point(tagPointInfo* p) override {
+        const tagPipelineSettings settings{
+            {&edge, direction, orientation, &rect}, kBranchDevices, supportPoints, &rightClick, &hold};
+        Writers sink(Writer(), State());
+        PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, *p, sink);
+    }
+    void ToApp(const uint8_t*, int) override {}
+    tagWriterSettings Writer() const { return tagWriterSettings{mode, supportPoints, resolX, resolY}; }
+    tagWriterState State() {
+        return tagWriterState{lastSent, multi, &lastUpdate, kSingle, mode == kReportTouch ? kMulti : -1,
+                              &batch,   events};
+    }
+
+    class Writers : public CWriterPointSink {
+    public:
+        using CWriterPointSink::CWriterPointSink;
+        void ToApp(const tagPointInfo&) override {}
+        void Beep(const tagPointInfo&) override {}  // no tones: they sound on this machine
+        uint64_t Now() override { return g_NowMs; }
+    };
+
+    uint8_t mode = kReportTouch;
+    uint8_t calibValid = 0;
+    int32_t seriesCode = 0;
+    uint8_t supportPoints = 5;
+    tagCalInfo cal{};
+    tagLinzInfo linz{};
+    int16_t linzEnable = 0;
+    tagEdgeInfo edge{};
+    tagRightClick rightClick{};
+    tagHoldInfo hold{};
+    tagrectinfo rect{};
+    int32_t direction = 0;
+    int32_t orientation = 0;
+    int32_t resolX = -1;
+    int32_t resolY = -1;
+
+    tagParallelFrame parallel{};
+    tagFirstContact detectors{};
+    tagPointInfo lastSent[kMaxContacts] = {};
+    tagPointInfo multi[kMaxContacts];
+    uint8_t lastUpdate = 0;
+    tagEventBatch batch{};
+    CEventSink* events = nullptr;
+};
 
 }  // namespace
 
@@ -117,44 +174,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static tagDaemonParam param{};
     static RangeSink sink;
     static CDeviceObject* device = [] {
-        signal(SIGUSR2, SIG_IGN);  // the ended thread asks for a removal check
         DebugLevel = 0;
         std::snprintf(param.UinputPath, sizeof param.UinputPath, "%s", "/dev/null");
-        auto* d = new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0});
-        while (!d->ThreadEnded()) std::this_thread::yield();
-        d->SetEventSink(&sink);
-        d->SetPipelineClock(Clock);
-        return d;
+        return new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
     }();
-    CDeviceObject& dev = *device;
-    dev.InitDeviceParam();
-    dev.InitDefaults();
-    dev.CurIndex = dev.RealLen = dev.m_bLongReply = 0;
-    dev.DevInterface = kDevInterfaceUSB;
-    dev.m_CmdHeader = kCmdHeaderUSB;
 
+    Controller c;
+    c.events = &sink;
     Reader in{data, size};
     static const uint8_t modes[] = {kReportMouse, kReportClickOnTouch, kReportClickOnRelease, kReportTouch};
     const uint8_t flags = in.Byte();
-    dev.ReportMode = modes[flags & 3];
-    dev.m_bCalibValid = (flags >> 2) & 1;
-    dev.m_Controller.SeriesCode = (flags >> 3) & 1 ? 0 : 11;
-    dev.SupportPoints = in.Byte();
-    in.Take(&dev.m_CalInfo, sizeof dev.m_CalInfo);
-    in.Take(&dev.m_LinzInfo, sizeof dev.m_LinzInfo);
-    dev.m_LinzEnable = (flags >> 4) & 1;
-    in.Take(&dev.m_EdgeInfo, sizeof dev.m_EdgeInfo);
-    in.Take(&dev.m_RightClick, sizeof dev.m_RightClick);
-    in.Take(&dev.m_HoldInfo, sizeof dev.m_HoldInfo);
-    in.Take(&dev.m_RectInfo, sizeof dev.m_RectInfo);
-    dev.Direction = in.Word();
-    dev.Orientation = in.Word();
-    param.ResolX = in.Word();
-    param.ResolY = in.Word();
-    dev.m_BeepInfo = tagBeepInfo{};  // no tones: they sound on this machine
-    dev.DetectRotation = 0;
-    dev.m_BranchValue = kBranchDevices;
-    Declare(dev, sink);
+    c.mode = modes[flags & 3];
+    c.calibValid = (flags >> 2) & 1;
+    c.seriesCode = (flags >> 3) & 1 ? 0 : 11;
+    c.supportPoints = in.Byte();
+    in.Take(&c.cal, sizeof c.cal);
+    in.Take(&c.linz, sizeof c.linz);
+    c.linzEnable = (flags >> 4) & 1;
+    in.Take(&c.edge, sizeof c.edge);
+    in.Take(&c.rightClick, sizeof c.rightClick);
+    in.Take(&c.hold, sizeof c.hold);
+    in.Take(&c.rect, sizeof c.rect);
+    c.direction = in.Word();
+    c.orientation = in.Word();
+    c.resolX = param.ResolX = in.Word();
+    c.resolY = param.ResolY = in.Word();
+    device->ReportMode = c.mode;
+    Declare(*device, sink);
 
     // Each read: a length byte, then that many bytes (at most one hidraw read), a few
     // milliseconds apart.
@@ -163,9 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (n > in.size) n = in.size;
         uint8_t read[kPortReadSize];
         in.Take(read, n);
-        dev.ParseUSBPacket(read, static_cast<int>(n));
+        RouteUsbRead(read, static_cast<int>(n), c);
         g_NowMs += 5;
     }
-    dev.SendLastUpEvent();
+    SendLastUpEvent(c.Writer(), c.State());
     return 0;
 }

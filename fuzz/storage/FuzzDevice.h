@@ -1,9 +1,8 @@
-// One device object for a whole fuzzing run (its node does not exist, so its thread ends at
-// once), with its files in a scratch directory.
+// One device object without its thread for a whole fuzzing run, with its files in a scratch
+// directory.
 #ifndef TOVINIX_FUZZ_STORAGE_FUZZDEVICE_H
 #define TOVINIX_FUZZ_STORAGE_FUZZDEVICE_H
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -14,7 +13,6 @@
 
 struct FuzzDevice {
     FuzzDevice() {
-        signal(SIGUSR2, SIG_IGN);
         DebugLevel = 0;
         char pattern[] = "/tmp/tovinix-fuzz.XXXXXX";
         dir = mkdtemp(pattern) ? pattern : "/tmp";
@@ -23,8 +21,7 @@ struct FuzzDevice {
         prefix = dir + "/Tovinix";
         paths = tagStoragePaths{settings.c_str(), temp.c_str(), prefix.c_str()};
         param.DeviceNums = 1;
-        device = new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0});
-        device->StopReadThread();
+        device = new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
         device->m_pStoragePaths = &paths;
     }
     // The defaults of a controller's set-up.

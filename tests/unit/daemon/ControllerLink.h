@@ -1,11 +1,11 @@
-// A device object wired to a packet socket in place of its node: each write of the other end
-// is one read of the device, as with hidraw. A recorder takes what the decoder hands on.
+// Device objects without their thread for the tests of the object's own paths, and one wired
+// to a packet socket in place of its node: each write of the other end is one read of the
+// device, as with hidraw. A recorder takes what the decoder hands on.
 #ifndef TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
 #define TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,21 +25,30 @@
 #include "device.h"
 #include "devicePort.h"
 
-// The device object whose own thread has ended (its path does not exist), set up as a USB or
-// serial controller on the socket.
+constexpr char kDetachedPath[] = "/nonexistent/tovinix-test";
+
+// A device object without its thread, with the defaults its set-up gives a controller of that
+// interface (none: the interface of a path that is no device node); no node is open and no
+// virtual device or ring is made.
+inline std::unique_ptr<CDeviceObject> DetachedDevice(tagDaemonParam& param, uint8_t interface = kDevInterfaceNone,
+                                                     int32_t baud = 0) {
+    auto device = std::make_unique<CDeviceObject>(kDetachedPath, &param, tagDeviceStart{1, baud, 0}, kNoThread);
+    device->GetInterface();
+    device->DevInterface = interface;
+    device->InitDeviceParam();
+    device->InitDefaults();
+    return device;
+}
+
+// A device object set up as a USB or serial controller on the socket.
 class ControllerLink {
 public:
     ControllerLink(uint8_t interface, int32_t baud = 0) {
-        signal(SIGUSR2, SIG_IGN);  // the ended thread asks for a removal check
         DebugLevel = 0;
         int sv[2];
         EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
         controller = sv[1];
-        device = new CDeviceObject("/nonexistent/tovinix-protocol-test", &param, tagDeviceStart{1, baud, 0});
-        while (!device->ThreadEnded()) std::this_thread::yield();
-        device->InitDeviceParam();
-        device->InitDefaults();
-        device->DevInterface = interface;
+        device = DetachedDevice(param, interface, baud).release();
         device->m_CmdHeader = interface == kDevInterfaceUSB ? kCmdHeaderUSB : kCmdHeaderRS232;
         device->m_PortBaudRate = baud;
         device->m_Port_fd = sv[0];

@@ -102,6 +102,30 @@ private:
     int m_Single, m_Multi;
 };
 
+// A recording sink whose pauses move a test's clock (milliseconds) on, as the real one would.
+class ClockedSink : public RecordingEventSink {
+public:
+    ClockedSink(int single, int multi, uint64_t& now) : RecordingEventSink(single, multi), m_Now(now) {}
+    void OnPause(long millis) override { m_Now += static_cast<uint64_t>(millis); }
+
+private:
+    uint64_t& m_Now;
+};
+
+// A contact of a timeline: its time in milliseconds from the start, id, state and position;
+// T touching, R released.
+struct Contact {
+    uint64_t time;
+    int id, state, x, y;
+};
+inline Contact T(uint64_t time, int id, int x, int y) { return {time, id, 1, x, y}; }
+inline Contact R(uint64_t time, int id, int x, int y) { return {time, id, 0, x, y}; }
+
+// The move nudge of contact 0 last written at (x, y).
+inline std::string Nudge(int x, int y) {
+    return "M: SLOT=0 TID=0 MX=" + std::to_string(x + 1) + " MY=" + std::to_string(y + 1) + " MP=1 SYN";
+}
+
 // "P hex" for a point frame or touch report, "C hex" for a command frame or reply.
 class FrameRecorder : public CFrameSink {
 public:

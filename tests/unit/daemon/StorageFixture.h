@@ -1,21 +1,18 @@
-// Device objects whose thread has ended at once (their node does not exist), with the settings
-// and parameter files in the test's scratch directory.
+// Device objects without their thread, with the settings and parameter files in the test's
+// scratch directory.
 #ifndef TOVINIX_TESTS_UNIT_DAEMON_STORAGEFIXTURE_H
 #define TOVINIX_TESTS_UNIT_DAEMON_STORAGEFIXTURE_H
-
-#include <signal.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ControllerLink.h"
 #include "TempLog.h"
 #include "device.h"
 
 class StorageTest : public TempLogTest {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
-
     void SetUp() override {
         TempLogTest::SetUp();
         m_Settings = Path("TovinixL.ini");
@@ -32,11 +29,7 @@ protected:
 
     // A controller at address (USB unless serial), with the default settings of its set-up.
     CDeviceObject* Device(const std::string& address, bool serial = false, int baud = 0) {
-        auto* device = new CDeviceObject("/nonexistent/tovinix-storage-test", &m_Param, tagDeviceStart{1, baud, 0});
-        device->StopReadThread();
-        device->DevInterface = serial ? kDevInterfaceRS232 : kDevInterfaceUSB;
-        device->InitDeviceParam();
-        device->InitDefaults();
+        CDeviceObject* device = DetachedDevice(m_Param, serial ? kDevInterfaceRS232 : kDevInterfaceUSB, baud).release();
         snprintf(device->Physical_Address, sizeof device->Physical_Address, "%s", address.c_str());
         device->m_PortBaudRate = baud;
         device->m_pStoragePaths = &m_Paths;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
 #include <string>
 
+#include "ControllerLink.h"
 #include "DaemonParam.h"
 #include "TempLog.h"
 #include "device.h"
@@ -76,24 +78,19 @@ struct DecisionCase {
     const char* expected;  // the decision's log line, or null
 };
 
-// A device whose thread ended at once (no node) and with no beep device, so that only the
-// decision is seen.
+// A device without its thread and with no beep device, so that only the decision is seen.
 class BeepDecision : public TempLogTest, public ::testing::WithParamInterface<DecisionCase> {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
     void SetUp() override {
         TempLogTest::SetUp();
-        device_ = new CDeviceObject("/nonexistent/tovinix-beep-test", &param_, tagDeviceStart{1, 0, 0});
-        device_->StopReadThread();
-        device_->InitDeviceParam();
-        device_->InitDefaults();
+        device_ = DetachedDevice(param_);
     }
     void TearDown() override {
-        delete device_;
+        device_.reset();
         TempLogTest::TearDown();
     }
     tagDaemonParam param_{};
-    CDeviceObject* device_ = nullptr;
+    std::unique_ptr<CDeviceObject> device_;
 };
 
 TEST_P(BeepDecision, OnTouchAndOnRelease) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <linux/input.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ControllerLink.h"
 #include "DaemonParam.h"
 #include "DaemonTestKit.h"
 #include "TempLog.h"
@@ -42,12 +43,10 @@ struct WriterCase {
     int kernelRelease = 0;  // 2.6.x when set, else 6.1
 };
 
-// A device object whose thread has ended (its node does not exist), with the writers' state
-// set up as the thread would have, and both virtual devices pointed at the recording sink.
+// A device object without its thread, with the writers' state set up as the thread would have,
+// and both virtual devices pointed at the recording sink.
 class WriterTest : public ::testing::TestWithParam<WriterCase> {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
-
     void SetUp() override {
         const WriterCase& c = GetParam();
         Kernel_Major = c.kernelRelease ? 2 : 6;
@@ -55,10 +54,7 @@ protected:
         Kernel_Release = c.kernelRelease;
         param_.ResolX = c.resolX;
         param_.ResolY = -1;
-        device_ = new CDeviceObject("/nonexistent/tovinix-writer-test", &param_, tagDeviceStart{1, 0, 0});
-        device_->StopReadThread();
-        device_->InitDeviceParam();
-        device_->InitDefaults();
+        device_ = DetachedDevice(param_);
         device_->ReportMode = c.mode;
         device_->SetEventSink(&sink_);
         device_->m_Uinput.Single_fd = kSingleHandle;
@@ -68,7 +64,7 @@ protected:
     void TearDown() override {
         device_->m_Uinput.Single_fd = -1;
         device_->m_Uinput.Multi_fd = -1;
-        delete device_;
+        device_.reset();
         Kernel_Major = Kernel_Minor = Kernel_Release = 0;
     }
 
@@ -87,7 +83,7 @@ protected:
 
     tagDaemonParam param_{};
     RecordingEventSink sink_{kSingleHandle, kMultiHandle};
-    CDeviceObject* device_ = nullptr;
+    std::unique_ptr<CDeviceObject> device_;
 };
 
 TEST_P(WriterTest, WritesTheExactStream) {
@@ -171,10 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The virtual devices' creation on a node that takes no uinput request (a plain file): the first
 // UI_SET_* fails, creation ends there with a log line and nothing is written to the node.
-class CreationTest : public TempLogTest, public ::testing::WithParamInterface<bool> {
-protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
-};
+class CreationTest : public TempLogTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CreationTest, AFailedSetBitEndsTheCreation) {
     const bool multi = GetParam();
@@ -182,13 +175,10 @@ TEST_P(CreationTest, AFailedSetBitEndsTheCreation) {
     const std::string node = Path("uinput");
     WriteFile(node, "");
     std::snprintf(param.UinputPath, sizeof param.UinputPath, "%s", node.c_str());
-    CDeviceObject device("/nonexistent/tovinix-creation-test", &param, tagDeviceStart{1, 0, 0});
-    device.StopReadThread();
-    device.InitDeviceParam();
-    device.InitDefaults();
-    device.ReportMode = kReportTouch;
-    EXPECT_EQ(multi ? device.DevSetMUinput() : device.DevSetSUinput(), -1);
-    device.CloseUInput();
+    const std::unique_ptr<CDeviceObject> device = DetachedDevice(param);
+    device->ReportMode = kReportTouch;
+    EXPECT_EQ(multi ? device->DevSetMUinput() : device->DevSetSUinput(), -1);
+    device->CloseUInput();
     EXPECT_EQ(ReadFile(node), "");
     const std::string log = Log();
     EXPECT_NE(log.find("Unable to set UI_SET_EVBIT 3 on the uinput device"), std::string::npos) << log;

@@ -4,7 +4,6 @@
 // outside a ring.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ControllerLink.h"
 #include "DaemonParam.h"
 #include "apitask.h"
 #include "device.h"
@@ -57,18 +57,12 @@ const tagStoragePaths kNoFiles{"/nonexistent/tovinix-ring-test/TovinixL.ini",
                                "/nonexistent/tovinix-ring-test/TovinixL.tmp",
                                "/nonexistent/tovinix-ring-test/Tovinix"};
 
-// One device object whose thread has ended (no controller), with its rings made and attached
+// One device object without its thread (no controller), with its rings made and attached
 // a second time by their keys, as a front end does.
 class RingFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
-
     void SetUp() override {
-        device = std::make_unique<CDeviceObject>("/nonexistent/tovinix-ring-test", &param, tagDeviceStart{1, 0, 0});
-        device->StopReadThread();
-        device->InitDefaults();
-        device->InitDeviceParam();
-        device->DevInterface = kDevInterfaceUSB;
+        device = DetachedDevice(param, kDevInterfaceUSB);
         device->m_pStoragePaths = &kNoFiles;  // 'C' and 'N' must not reach the real files
         device->DevCreateDeviceShm();
         ASSERT_NE(device->m_DeviceInfo.DeviceD2AKey, 0);
@@ -128,7 +122,7 @@ TEST_F(RingFixture, NewRingsHaveTheirHeaderAndTheEntryItsKeys) {
     }
     EXPECT_EQ(device->m_DeviceInfo.DeviceD2ASize, kFifoSegmentSize);
     EXPECT_EQ(device->m_DeviceInfo.DeviceA2DSize, kFifoSegmentSize);
-    EXPECT_STREQ(device->m_DeviceInfo.DevicePath, "/nonexistent/tovinix-ring-test");
+    EXPECT_STREQ(device->m_DeviceInfo.DevicePath, kDetachedPath);
     EXPECT_EQ(device->ReadDataFromAppShm(), 0);  // empty ring
 }
 

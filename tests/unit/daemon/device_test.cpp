@@ -1,7 +1,6 @@
 // Device object pieces that need no controller: the interface a path gives and the zero bytes
 // in front of a USB command.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <cstring>
 #include <numeric>
@@ -18,19 +17,13 @@ struct InterfaceCase {
     uint8_t header;
 };
 
-class InterfaceTest : public ::testing::TestWithParam<InterfaceCase> {
-protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }  // the ended thread asks for a check
-};
+class InterfaceTest : public ::testing::TestWithParam<InterfaceCase> {};
 
 TEST_P(InterfaceTest, PathGivesInterfaceAndHeader) {
     const InterfaceCase& c = GetParam();
     tagDaemonParam param{};
     param.CustomPathFlags = c.customFlags;
-    CDeviceObject device("/nonexistent/tovinix-interface-test", &param, tagDeviceStart{1, 0, 0});
-    device.StopReadThread();
-    std::snprintf(device.m_DevicePath, sizeof(device.m_DevicePath), "%s", c.path);
-    device.m_CmdHeader = 0;
+    CDeviceObject device(c.path, &param, tagDeviceStart{1, 0, 0}, kNoThread);
     device.GetInterface();
     EXPECT_EQ(device.DevInterface, c.interface);
     EXPECT_EQ(device.m_CmdHeader, c.header);

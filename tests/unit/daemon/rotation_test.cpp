@@ -3,11 +3,12 @@
 #include "rotation.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 
+#include "ControllerLink.h"
 #include "DaemonParam.h"
 #include "TempLog.h"
 #include "device.h"
@@ -35,21 +36,18 @@ TEST(OrientationOf, RotationsMapAndEverythingElseKeepsOrientation) {
 
 class DisplayInit : public TempLogTest {
 protected:
-    static void SetUpTestSuite() { signal(SIGUSR2, SIG_IGN); }
     void SetUp() override {
         TempLogTest::SetUp();
         // A display that no server serves, so that the test never meets a real one.
         setenv("DISPLAY", ":65000", 1);
-        device_ = new CDeviceObject("/nonexistent/tovinix-rotation-test", &param_, tagDeviceStart{1, 0, 0});
-        device_->StopReadThread();
-        device_->InitDeviceParam();
+        device_ = DetachedDevice(param_);
     }
     void TearDown() override {
-        delete device_;
+        device_.reset();
         TempLogTest::TearDown();
     }
     tagDaemonParam param_{};
-    CDeviceObject* device_ = nullptr;
+    std::unique_ptr<CDeviceObject> device_;
 };
 
 TEST_F(DisplayInit, NothingWhenRotationTrackingIsOff) {
