@@ -3,6 +3,7 @@
 // and the report-mode writers.
 #include "DebugPrint.h"
 #include "PointPipeline.h"
+#include "ReportWriter.h"
 #include "device.h"
 
 namespace {
@@ -15,10 +16,12 @@ tagAdjustSettings AdjustSettings(const CDeviceObject& d) {
     return tagAdjustSettings{&d.m_EdgeInfo, d.Direction, d.Orientation, &d.m_RectInfo};
 }
 
-// What the pipeline hands on goes where the device sends it.
-class CDevicePointSink : public CPointSink {
+// What the pipeline hands on goes where the device sends it: the front end and the beep through
+// the device, the reports and the first contact's actions straight to the writers.
+class CDevicePointSink : public CWriterPointSink {
 public:
-    explicit CDevicePointSink(CDeviceObject& device) : m_Device(device) {}
+    CDevicePointSink(CDeviceObject& device, const tagWriterSettings& settings, const tagWriterState& state)
+        : CWriterPointSink(settings, state), m_Device(device) {}
     void ToApp(const tagPointInfo& point) override {
         tagPointInfo copy = point;
         m_Device.PassPointToAP(&m_Device, &copy);
@@ -27,10 +30,7 @@ public:
         tagPointInfo copy = point;
         m_Device.SendBeepSound(&copy);
     }
-    void Report(tagPointInfo& point) override { m_Device.ReportPoint(&point); }
     uint64_t Now() override { return m_Device.m_pPipelineClock(); }
-    void MoveNudge() override { m_Device.SendMouseMoveEvent(); }
-    void RightClick(int32_t x, int32_t y) override { m_Device.SendRightClickEvent(x, y); }
 
 private:
     CDeviceObject& m_Device;
@@ -51,7 +51,7 @@ void CDeviceObject::DoCalibration(tagPointInfo* point) { ::DoCalibration(CalibSe
 void CDeviceObject::ProcessPoint(tagPointInfo* point) {
     const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick, &m_HoldInfo};
     const tagPipelineState state{&m_FirstContact, m_LastSent, m_MultiRecord};
-    CDevicePointSink sink(*this);
+    CDevicePointSink sink(*this, WriterSettings(), WriterState());
     PipelinePoint(settings, state, *point, sink);
 }
 

@@ -5,26 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "BenchKit.h"
 #include "DaemonParam.h"
 #include "PointPipeline.h"
 #include "ReportWriter.h"
 #include "ShareMem.h"
 
 namespace {
-
-std::atomic<long> g_Allocations{0};
-
-class NullSink : public CEventSink {
-public:
-    void Emit(int, const input_event* events, size_t count) override { benchmark::DoNotOptimize(events + count); }
-    void Pause(long) override {}
-};
-
-constexpr int kFakeHandle = 1000;  // never written: the sink drops everything
 
 // The writers' output; no front end, no beep; the detectors on the daemon's clock.
 class BenchPointSink : public CWriterPointSink {
@@ -69,35 +56,19 @@ void BM_ContactThroughPipeline(benchmark::State& state) {
                         tagWriterState{lastSent, multi, &lastUpdate, kFakeHandle, kFakeHandle, &batch, &events});
 
     long frame = 0;
-    const long before = g_Allocations.load();
+    const long before = AllocationCount();
     for (auto _ : state) {
-        // Each contact moves 12 units per frame: past the hold filter and the right-click range.
-        const int32_t shift = (frame++ & 1) * 12;
         for (int id = 0; id < contacts; ++id) {
-            tagPointInfo point{id, 1, 200 + id * 150 + shift, 300 + id * 120 + shift, 0};
+            tagPointInfo point = MovingContact(id, frame);
             CalibratePoint(calib, point);
             PipelinePoint(settings, records, point, sink);
         }
+        ++frame;
     }
-    // Seconds per contact (shown as "n" for nanoseconds).
-    state.counters["per_contact"] = benchmark::Counter(
-        static_cast<double>(contacts), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_contact"] =
-        static_cast<double>(g_Allocations.load() - before) / (static_cast<double>(state.iterations()) * contacts);
+    CountPerContact(state, contacts, before);
 }
 BENCHMARK(BM_ContactThroughPipeline)->Arg(1)->Arg(10);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions; GCC cannot see that the pair is
-// malloc and free on both sides.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
