@@ -7,5 +7,6 @@ constexpr int kMaxContacts = 20;
 constexpr int kCommandBufSize = 128;
 constexpr int kPortReadSize = 65;
 constexpr int kDeviceTextSize = 64;
+constexpr int kDevicePathSize = 64;
 
 #endif

@@ -52,6 +52,16 @@ struct tagSlotState {
     uint8_t* LastUpdateID;
 };
 
+// A controller's contacts on the way out: each as last sent, and each as the multi-touch writer
+// holds it (state -1 free, the state at rest).
+struct tagContactRecords {
+    tagPointInfo LastSent[kMaxContacts];
+    tagPointInfo MultiRecord[kMaxContacts];
+    tagContactRecords() : LastSent{} {
+        for (tagPointInfo& r : MultiRecord) r = tagPointInfo{0, -1, 0, 0, 0};
+    }
+};
+
 // One contact (its id below kMaxContacts) for the multi-touch device handle; slots is the
 // contact limit.
 void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle,

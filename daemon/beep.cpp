@@ -201,7 +201,7 @@ void StopBeepHandler(int signo) {
 
 void CDeviceObject::SendBeepSound(tagPointInfo* point) {
     const uint8_t state = m_BeepInfo.BeepState;
-    if ((state & kBeepOnTouch) && m_LastSent[0].state != 1 && point->state == 1) {
+    if ((state & kBeepOnTouch) && m_Contacts.LastSent[0].state != 1 && point->state == 1) {
         PlayBeep(m_BeepInfo.BeepDevice);
         DBGPRINT(LOG_BEEP, "Send Beep on Touch");
     }

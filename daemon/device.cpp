@@ -239,7 +239,7 @@ void CDeviceObject::InitDeviceParam() {
     ReportMode = kReportTouch;
     SupportPoints = 5;
     DetectRotation = 0;
-    m_DeviceFigure = -1;
+    m_ParamFile = {};
     m_BeepInfo = tagBeepInfo{0, 0, {}, 1000, 200};
     m_RightClick = tagRightClick{1, {}, 10, 1500};
     m_EdgeInfo = tagEdgeInfo{100, 100, 100, 100, 0, {}};
@@ -274,10 +274,7 @@ void CDeviceObject::InitDefaults() {
         std::lock_guard<std::mutex> hold(m_DeviceMutex);  // a removal check's loopback may be under way
         m_Hooks = {};
     }
-    for (int i = 0; i < kMaxContacts; ++i) {
-        m_LastSent[i] = tagPointInfo{};
-        m_MultiRecord[i] = tagPointInfo{0, -1, 0, 0, 0};
-    }
+    m_Contacts = {};
     LastUpdateID = 0;
     m_Serial = {};
     CopyText(m_Controller.TypeName, sizeof(m_Controller.TypeName), kUnreachable);

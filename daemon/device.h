@@ -41,7 +41,6 @@ struct tagSavedPort;
 struct tagWriterState;
 struct tagWriterSettings;
 
-constexpr int kDevicePathSize = 64;
 constexpr uint8_t kDevInterfaceNone = 0xFF;
 constexpr char kUnreachable[] = "UNREACHABLE";
 
@@ -154,22 +153,18 @@ public:
     tagVirtualDevices m_Uinput;  // the virtual input devices (deviceLinux.cpp)
 
     BranchValue m_BranchValue = kBranchDevices;
-    uint8_t m_SpareBlock[12] = {};
     tagEEPROMImage m_EEPROM = {};
-    uint16_t m_RotationRecord = 0;
     uint8_t m_ScreenNo = 0;
 
     // Point pipeline state.
-    tagPointInfo m_LastSent[kMaxContacts] = {};
+    tagContactRecords m_Contacts;         // each contact as sent and as the slot writer holds it (ReportWriter.cpp)
     tagFirstContact m_FirstContact = {};  // the detectors and the hold filter (pipeline.cpp)
-    tagPointInfo m_MultiRecord[kMaxContacts] = {};
 
     CDeviceObject* m_pNext = nullptr;
 
     // Settings-file block and parameter file.
     tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
-    int8_t m_DeviceFigure = -1;
-    char m_ParamFilePath[kDevicePathSize] = {};
+    tagParamFileState m_ParamFile;  // device figure, parameter file and its kept blocks (deviceIni.cpp, storage.cpp)
     char Physical_Address[kDeviceTextSize] = {};
 
     // Settings.

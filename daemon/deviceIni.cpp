@@ -123,7 +123,7 @@ void CDeviceObject::DevIniRoutine() {
     std::lock_guard<std::mutex> lock(g_StorageMutex);
     const tagStoragePaths& paths = *m_pStoragePaths;
     DBGPRINT(LOG_MAIN, "Entering %s", "DevIniRoutine");
-    m_ParamFilePath[0] = '\0';
+    m_ParamFile.ParamFilePath[0] = '\0';
     if (access(paths.SettingsFile, F_OK) != 0) {
         DBGPRINT(LOG_MAIN, "ini parameter file %s doesn't exist.", paths.SettingsFile);
         IniDevGenerateFile();
@@ -131,25 +131,26 @@ void CDeviceObject::DevIniRoutine() {
     FILE* file = fopen(paths.SettingsFile, "rbe");
     if (!file) {
         DBGPRINT(LOG_INIT, "Failed to open parameter file: %s.", paths.SettingsFile);
-        m_DeviceFigure = -1;
+        m_ParamFile.DeviceFigure = -1;
         return;
     }
     char header[kWordSize];
     if (!HasHeader(file, header)) {
         ERRPRINT(LOG_INIT, " This is invalid .ini file: %s, set parameters to default.", header);
         fclose(file);
-        m_DeviceFigure = -1;
+        m_ParamFile.DeviceFigure = -1;
         return;
     }
     if (m_pParam->DeviceNums < 2) {
-        m_DeviceFigure = 0;
+        m_ParamFile.DeviceFigure = 0;
         fclose(file);
     } else {
         IniDevParamPhys(file);
     }
     // Without a block the controller has no parameter file either.
-    if (m_DeviceFigure >= 0) {
-        snprintf(m_ParamFilePath, sizeof m_ParamFilePath, "%s%d.param", paths.ParamPrefix, m_DeviceFigure);
+    if (m_ParamFile.DeviceFigure >= 0) {
+        snprintf(m_ParamFile.ParamFilePath, sizeof m_ParamFile.ParamFilePath, "%s%d.param", paths.ParamPrefix,
+                 m_ParamFile.DeviceFigure);
     }
     IniDevParamRead();
     IniDevParamShow();
@@ -158,9 +159,9 @@ void CDeviceObject::DevIniRoutine() {
 
 void CDeviceObject::IniDevGenerateFile() {
     DBGPRINT(LOG_MAIN, "Entering %s", "IniDevGenerateFile");
-    int8_t figure = m_DeviceFigure;
-    m_DeviceFigure = 0;
-    if (GenerateFile(this) != 0) m_DeviceFigure = figure;
+    int8_t figure = m_ParamFile.DeviceFigure;
+    m_ParamFile.DeviceFigure = 0;
+    if (GenerateFile(this) != 0) m_ParamFile.DeviceFigure = figure;
 }
 
 void CDeviceObject::IniDevParamPhys(FILE* file) {
@@ -169,16 +170,17 @@ void CDeviceObject::IniDevParamPhys(FILE* file) {
     const tagAddressScan scan = FindAddressBlock(file, Physical_Address);
     if (scan.Last >= 0) m_IniBlock.LastBlockNo = static_cast<int8_t>(scan.Last);
     if (scan.Match == AddressMatch::kMatch) {
-        m_DeviceFigure = static_cast<int8_t>(scan.Number);
-        DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address, m_DeviceFigure);
+        m_ParamFile.DeviceFigure = static_cast<int8_t>(scan.Number);
+        DBGPRINT(LOG_PARAM, "Found match physical address [%s], device figure [%d] ", Physical_Address,
+                 m_ParamFile.DeviceFigure);
         fclose(file);
         return;
     }
     if (scan.Match == AddressMatch::kEmpty) {
         if (IniDevParamAddPhys(file, scan.KeyEnd) == 0) {
-            m_DeviceFigure = static_cast<int8_t>(scan.Number);
+            m_ParamFile.DeviceFigure = static_cast<int8_t>(scan.Number);
             DBGPRINT(LOG_PARAM, "Attach physical address [%s] with device figure [%d]", Physical_Address,
-                     m_DeviceFigure);
+                     m_ParamFile.DeviceFigure);
         } else {
             DBGPRINT(LOG_PARAM, "Add physical address failed, use default setting");
         }
@@ -194,11 +196,11 @@ void CDeviceObject::IniDevParamPhys(FILE* file) {
     }
     m_IniBlock.LastBlockNo = static_cast<int8_t>(highest);
     if (IniDevParamAddBlock(static_cast<int>(insert), static_cast<int>(insert)) != 0) {
-        m_DeviceFigure = -1;
+        m_ParamFile.DeviceFigure = -1;
         ERRPRINT(LOG_PARAM, "Add new param block failed");
         return;
     }
-    DBGPRINT(LOG_PARAM, "Generate device parameter block, device figure[%d] ,address[%s]", m_DeviceFigure,
+    DBGPRINT(LOG_PARAM, "Generate device parameter block, device figure[%d] ,address[%s]", m_ParamFile.DeviceFigure,
              Physical_Address);
 }
 
@@ -211,13 +213,13 @@ int CDeviceObject::IniDevParamAddPhys(FILE* file, long place) {
 
 int CDeviceObject::IniDevParamAddBlock(int start, int end) {
     DBGPRINT(LOG_INIT, "Entering %s", "IniDevParamAddBlock");
-    int8_t figure = m_DeviceFigure;
-    if (start == end) m_DeviceFigure = static_cast<int8_t>(m_IniBlock.LastBlockNo + 1);
+    int8_t figure = m_ParamFile.DeviceFigure;
+    if (start == end) m_ParamFile.DeviceFigure = static_cast<int8_t>(m_IniBlock.LastBlockNo + 1);
     int rc = ReplaceRange(*m_pStoragePaths, start, end, [this](FILE* out) { return WriteInDeviceBlock(out); });
     if (rc != 0) {
-        m_DeviceFigure = figure;
+        m_ParamFile.DeviceFigure = figure;
     } else if (start == end) {
-        m_IniBlock.LastBlockNo = m_DeviceFigure;
+        m_IniBlock.LastBlockNo = m_ParamFile.DeviceFigure;
     }
     return rc;
 }
@@ -253,7 +255,7 @@ bool CDeviceObject::WriteInDeviceBlock(FILE* file) {
         {"\tBeepFreq\t\t\t%d\n", m_BeepInfo.BeepFreq},
         {"\tBeepLen\t\t\t\t%d\n", m_BeepInfo.BeepLength},
     };
-    bool ok = fprintf(file, "\n[Device_No.%d]\n", m_DeviceFigure) >= 0;
+    bool ok = fprintf(file, "\n[Device_No.%d]\n", m_ParamFile.DeviceFigure) >= 0;
     if (m_pParam->DeviceNums == 1) {
         ok = ok && fputs("Physical_Address\n", file) >= 0;
     } else {
@@ -269,7 +271,7 @@ void CDeviceObject::IniDevParamRead() {
     DBGPRINT(LOG_INIT, "Entering %s", "IniDevParamRead");
     FILE* file = fopen(m_pStoragePaths->SettingsFile, "rbe");
     if (!file) return;
-    tagBlockScan scan = ScanBlock(file, m_DeviceFigure, KeysInto(this));
+    tagBlockScan scan = ScanBlock(file, m_ParamFile.DeviceFigure, KeysInto(this));
     fclose(file);
     if (!scan.Found) return;
     m_IniBlock.BlockStart = static_cast<int32_t>(scan.Start);
@@ -315,7 +317,7 @@ void CDeviceObject::IniDevParamShow() {
 int CDeviceObject::WriteINIfile() {
     std::lock_guard<std::mutex> lock(g_StorageMutex);
     const tagStoragePaths& paths = *m_pStoragePaths;
-    if (m_DeviceFigure < 0) {
+    if (m_ParamFile.DeviceFigure < 0) {
         ERRPRINT(LOG_INIT, "No settings block for this controller: settings not written");
         return -1;
     }
@@ -328,7 +330,7 @@ int CDeviceObject::WriteINIfile() {
         return 0;
     }
     rewind(file);
-    tagBlockScan scan = ScanBlock(file, m_DeviceFigure, nullptr);
+    tagBlockScan scan = ScanBlock(file, m_ParamFile.DeviceFigure, nullptr);
     fclose(file);
     long start = scan.Found ? scan.Start : scan.Insert;
     long end = scan.Found ? scan.End : scan.Insert;

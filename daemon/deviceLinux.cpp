@@ -153,8 +153,9 @@ void CDeviceObject::CloseUInput() {
 }
 
 tagWriterState CDeviceObject::WriterState() {
-    return tagWriterState{m_LastSent,       m_MultiRecord, &LastUpdateID, m_Uinput.Single_fd,
-                          m_Uinput.Multi_fd, &m_Batch,      m_pEventSink};
+    return tagWriterState{m_Contacts.LastSent, m_Contacts.MultiRecord, &LastUpdateID,
+                          m_Uinput.Single_fd,  m_Uinput.Multi_fd,      &m_Batch,
+                          m_pEventSink};
 }
 
 tagWriterSettings CDeviceObject::WriterSettings() const {

@@ -50,7 +50,7 @@ void CDeviceObject::DoCalibration(tagPointInfo* point) { ::DoCalibration(CalibSe
 
 void CDeviceObject::ProcessPoint(tagPointInfo* point) {
     const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick, &m_HoldInfo};
-    const tagPipelineState state{&m_FirstContact, m_LastSent, m_MultiRecord};
+    const tagPipelineState state{&m_FirstContact, m_Contacts.LastSent, m_Contacts.MultiRecord};
     CDevicePointSink sink(*this, WriterSettings(), WriterState());
     PipelinePoint(settings, state, *point, sink);
 }
@@ -64,14 +64,14 @@ void CDeviceObject::CorrectOrientation(int32_t* x, int32_t* y) { ::CorrectOrient
 void CDeviceObject::ConvertDisplay(int32_t* x, int32_t* y) { ::ConvertDisplay(m_RectInfo, x, y); }
 
 void CDeviceObject::TriggerMouseMove(tagPointInfo* point) {
-    NudgeStep(m_FirstContact.Nudge, *point, m_LastSent[0].state, m_pPipelineClock(), m_DetectorSink);
+    NudgeStep(m_FirstContact.Nudge, *point, m_Contacts.LastSent[0].state, m_pPipelineClock(), m_DetectorSink);
 }
 
 uint16_t CDeviceObject::RightClickPoint(tagPointInfo* point) {
-    const tagSentState sent{&m_LastSent[0], m_MultiRecord[1].state};
+    const tagSentState sent{&m_Contacts.LastSent[0], m_Contacts.MultiRecord[1].state};
     return RightClickStep(m_FirstContact.RightClick, m_RightClick, *point, sent, m_pPipelineClock(), m_DetectorSink);
 }
 
 uint16_t CDeviceObject::HoldPoint(tagPointInfo* point) {
-    return HoldStep(m_FirstContact.HoldRef[point->id], m_HoldInfo, *point, m_LastSent[point->id].state);
+    return HoldStep(m_FirstContact.HoldRef[point->id], m_HoldInfo, *point, m_Contacts.LastSent[point->id].state);
 }

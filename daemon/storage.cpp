@@ -25,8 +25,8 @@ tagParamRecords ParamRecordsOf(const CDeviceObject* device) {
     r.HoldInfo = device->m_HoldInfo;
     r.EEPROM = device->m_EEPROM;
     r.RectInfo = device->m_RectInfo;
-    memcpy(r.SpareBlock, device->m_SpareBlock, sizeof r.SpareBlock);
-    r.RotationRecord = device->m_RotationRecord;
+    memcpy(r.SpareBlock, device->m_ParamFile.SpareBlock, sizeof r.SpareBlock);
+    r.RotationRecord = device->m_ParamFile.RotationRecord;
     return r;
 }
 
@@ -38,8 +38,8 @@ void StoreParamRecords(const tagParamRecords& r, CDeviceObject* device) {
     device->m_HoldInfo = r.HoldInfo;
     device->m_EEPROM = r.EEPROM;
     device->m_RectInfo = r.RectInfo;
-    memcpy(device->m_SpareBlock, r.SpareBlock, sizeof r.SpareBlock);
-    device->m_RotationRecord = r.RotationRecord;
+    memcpy(device->m_ParamFile.SpareBlock, r.SpareBlock, sizeof r.SpareBlock);
+    device->m_ParamFile.RotationRecord = r.RotationRecord;
 }
 
 bool SameAsDefaultCorners(const uint16_t* words) {
@@ -120,12 +120,12 @@ void CDeviceObject::DevGetCalib() {
 
 int ValidateCtrlParam(CDeviceObject* device) {
     DBGPRINT(LOG_PARAMFILE, "Entering %s", "ValidateCtrlParam");
-    FILE* file = device->m_ParamFilePath[0] ? fopen(device->m_ParamFilePath, "rbe") : nullptr;
+    FILE* file = device->m_ParamFile.ParamFilePath[0] ? fopen(device->m_ParamFile.ParamFilePath, "rbe") : nullptr;
     if (!file) {
         DBGPRINT(LOG_PARAMFILE, "The Calibration file pointer is NULL.");
         return 0;
     }
-    DBGPRINT(LOG_PARAMFILE, "The calib file: %s opened.", device->m_ParamFilePath);
+    DBGPRINT(LOG_PARAMFILE, "The calib file: %s opened.", device->m_ParamFile.ParamFilePath);
     tagParamRecords records = ParamRecordsOf(device);
     if (!LoadParamFile(file, &records)) {
         fclose(file);
@@ -145,7 +145,7 @@ unsigned long CalcCheckSum(CDeviceObject* device) {
 }
 
 int SaveAllCtrlParam(CDeviceObject* device) {
-    const char* path = device->m_ParamFilePath;
+    const char* path = device->m_ParamFile.ParamFilePath;
     if (!path[0]) {
         DBGPRINT(LOG_STORAGE, "No settings block for this controller: parameter file not written");
         return 0;
@@ -175,6 +175,6 @@ int SaveAllCtrlParam(CDeviceObject* device) {
 }
 
 bool RefreshCtrlParam(CDeviceObject* device) {
-    if (!device->m_ParamFilePath[0] || access(device->m_ParamFilePath, F_OK) != 0) return true;
+    if (!device->m_ParamFile.ParamFilePath[0] || access(device->m_ParamFile.ParamFilePath, F_OK) != 0) return true;
     return SaveAllCtrlParam(device) == 1;
 }

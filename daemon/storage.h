@@ -8,11 +8,22 @@
 #include <cstdio>
 #include <mutex>
 
+#include "DeviceLimits.h"
 #include "EEPROMImage.h"
 #include "ParamFile.h"
 #include "TouchRecords.h"
 
 class CDeviceObject;
+
+// A controller's parameter file: its device figure (the settings-file block number, -1 none),
+// the file's path (empty without a block), and the file's spare and rotation blocks, kept to be
+// written back as they were read.
+struct tagParamFileState {
+    int8_t DeviceFigure = -1;
+    char ParamFilePath[kDevicePathSize] = {};
+    uint8_t SpareBlock[kParamSpareSize] = {};
+    uint16_t RotationRecord = 0;
+};
 
 // Where the settings file, its temporary file and the parameter files live.
 struct tagStoragePaths {

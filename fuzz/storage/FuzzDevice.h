@@ -30,7 +30,7 @@ struct FuzzDevice {
         device->InitDeviceParam();
         device->InitDefaults();
         snprintf(device->Physical_Address, sizeof device->Physical_Address, "%s", address);
-        device->m_ParamFilePath[0] = '\0';
+        device->m_ParamFile.ParamFilePath[0] = '\0';
         return device;
     }
     void Write(const std::string& path, const uint8_t* data, size_t size) {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDeviceObject* device = fuzz.Fresh("usb-fuzz/input0");
     device->DevIniRoutine();
     const std::string before = fuzz.Read(fuzz.settings);
-    if (device->m_DeviceFigure >= 0 && device->WriteINIfile() == 0) {
+    if (device->m_ParamFile.DeviceFigure >= 0 && device->WriteINIfile() == 0) {
         const std::string after = fuzz.Read(fuzz.settings);
         if (!StartsWithHeader(after)) abort();
         const size_t head = static_cast<size_t>(device->m_IniBlock.BlockStart);

@@ -97,7 +97,7 @@ TEST_P(BeepDecision, OnTouchAndOnRelease) {
     const DecisionCase& c = GetParam();
     device_->m_BeepInfo.BeepState = c.beepState;
     device_->m_BeepInfo.BeepDevice = 0;
-    device_->m_LastSent[0].state = c.lastSent;
+    device_->m_Contacts.LastSent[0].state = c.lastSent;
     tagPointInfo point{0, c.state, 100, 200, 0};
     device_->SendBeepSound(&point);
     const std::string log = Log();

@@ -40,8 +40,8 @@ TEST_F(NewFileTest, UsbControllerWithOneDeviceNumber) {
     CDeviceObject* device = Device("usb-0000:00:14.0-1/input0");
     device->DevIniRoutine();
     EXPECT_EQ(Settings(), kGeneral + DefaultBlock(0, kNoAddress) + kEnd);
-    EXPECT_EQ(device->m_DeviceFigure, 0);
-    EXPECT_EQ(std::string(device->m_ParamFilePath), ParamPath(0));
+    EXPECT_EQ(device->m_ParamFile.DeviceFigure, 0);
+    EXPECT_EQ(std::string(device->m_ParamFile.ParamFilePath), ParamPath(0));
     EXPECT_NE(Log().find("doesn't exist."), std::string::npos);
 }
 
@@ -53,14 +53,14 @@ TEST_F(NewFileTest, SerialControllerKeepsItsBaudRateAndAddress) {
     general.replace(general.find("DeviceNums\t\t1"), 13, "DeviceNums\t\t2");
     general.replace(general.find("BaudRate\t\t0"), 11, "BaudRate\t\t19200");
     EXPECT_EQ(Settings(), general + DefaultBlock(0, Addressed("/dev/ttyS1")) + kEnd);
-    EXPECT_EQ(device->m_DeviceFigure, 0);
+    EXPECT_EQ(device->m_ParamFile.DeviceFigure, 0);
     // The next controller gets its own block, in front of the end word.
     CDeviceObject* second = Device("/dev/ttyS2", true, 19200);
     second->DevIniRoutine();
     EXPECT_EQ(Settings(), general + DefaultBlock(0, Addressed("/dev/ttyS1")) +
                               DefaultBlock(1, Addressed("/dev/ttyS2")) + kEnd);
-    EXPECT_EQ(second->m_DeviceFigure, 1);
-    EXPECT_EQ(std::string(second->m_ParamFilePath), ParamPath(1));
+    EXPECT_EQ(second->m_ParamFile.DeviceFigure, 1);
+    EXPECT_EQ(std::string(second->m_ParamFile.ParamFilePath), ParamPath(1));
 }
 
 TEST_F(NewFileTest, UncreatableFileLeavesTheControllerWithoutBlock) {
@@ -69,8 +69,8 @@ TEST_F(NewFileTest, UncreatableFileLeavesTheControllerWithoutBlock) {
     m_Paths = tagStoragePaths{m_Settings.c_str(), m_Temp.c_str(), m_Prefix.c_str()};
     CDeviceObject* device = Device("usb-1");
     device->DevIniRoutine();
-    EXPECT_EQ(device->m_DeviceFigure, -1);
-    EXPECT_EQ(std::string(device->m_ParamFilePath), "");
+    EXPECT_EQ(device->m_ParamFile.DeviceFigure, -1);
+    EXPECT_EQ(std::string(device->m_ParamFile.ParamFilePath), "");
     EXPECT_NE(Log().find("Failed to generate ini file"), std::string::npos);
     EXPECT_EQ(device->WriteINIfile(), -1);
 }
@@ -92,8 +92,8 @@ TEST_P(BlockChoiceTest, ChoosesAndFillsTheBlock) {
     WriteFile(m_Settings, kGeneral + c.blocks + kEnd);
     CDeviceObject* device = Device(c.address);
     device->DevIniRoutine();
-    EXPECT_EQ(device->m_DeviceFigure, c.figure);
-    EXPECT_EQ(std::string(device->m_ParamFilePath), ParamPath(c.figure));
+    EXPECT_EQ(device->m_ParamFile.DeviceFigure, c.figure);
+    EXPECT_EQ(std::string(device->m_ParamFile.ParamFilePath), ParamPath(c.figure));
     EXPECT_EQ(Settings(), kGeneral + (c.after.empty() ? c.blocks : c.after) + kEnd);
     EXPECT_FALSE(std::ifstream(m_Temp).good());
 }
@@ -171,7 +171,7 @@ TEST_F(RewriteTest, ReplacesExactlyTheBlock) {
     WriteFile(m_Settings, head + Block(1, "B", 2) + tail);
     CDeviceObject* device = Device("B");
     device->DevIniRoutine();
-    ASSERT_EQ(device->m_DeviceFigure, 1);
+    ASSERT_EQ(device->m_ParamFile.DeviceFigure, 1);
     device->SupportPoints = 10;
     device->m_BeepInfo.BeepLength = 55;
     device->m_IniBlock.BlockStart = 3;
@@ -203,7 +203,7 @@ TEST_F(RewriteTest, LostFileIsMadeAgainUnderTheSameNumber) {
     m_Param.DeviceNums = 2;
     CDeviceObject* device = Device("B");
     device->DevIniRoutine();
-    device->m_DeviceFigure = 3;
+    device->m_ParamFile.DeviceFigure = 3;
     for (const std::string& text : {std::string(), std::string("[Other.ini]\nDeviceNums 2\n")}) {
         std::remove(m_Settings.c_str());
         if (!text.empty()) WriteFile(m_Settings, text);
@@ -211,7 +211,7 @@ TEST_F(RewriteTest, LostFileIsMadeAgainUnderTheSameNumber) {
         std::string general = kGeneral;
         general.replace(general.find("DeviceNums\t\t1"), 13, "DeviceNums\t\t2");
         EXPECT_EQ(Settings(), general + DefaultBlock(3, Addressed("B")) + kEnd);
-        EXPECT_EQ(device->m_DeviceFigure, 3);
+        EXPECT_EQ(device->m_ParamFile.DeviceFigure, 3);
     }
 }
 
@@ -232,8 +232,8 @@ TEST_F(RewriteTest, NoBlockNoRewrite) {
     WriteFile(m_Settings, "[Other.ini]\n");
     CDeviceObject* device = Device("usb-1");
     device->DevIniRoutine();
-    EXPECT_EQ(device->m_DeviceFigure, -1);
-    EXPECT_EQ(std::string(device->m_ParamFilePath), "");
+    EXPECT_EQ(device->m_ParamFile.DeviceFigure, -1);
+    EXPECT_EQ(std::string(device->m_ParamFile.ParamFilePath), "");
     EXPECT_EQ(device->WriteINIfile(), -1);
     EXPECT_EQ(Settings(), "[Other.ini]\n");
 }
@@ -247,7 +247,7 @@ TEST_F(RewriteTest, TwoControllersAtOnceNeverMixBlocks) {
     CDeviceObject* second = Device("B");
     first->DevIniRoutine();
     second->DevIniRoutine();
-    ASSERT_EQ(second->m_DeviceFigure, 1);
+    ASSERT_EQ(second->m_ParamFile.DeviceFigure, 1);
     std::atomic<bool> done{false};
     std::atomic<int> broken{0};
     std::thread reader([&] {
@@ -281,7 +281,7 @@ TEST_F(RewriteTest, TwoControllersAtOnceNeverMixBlocks) {
     EXPECT_EQ(first->m_HoldInfo.HoldRange, 1 + 499 * 37 % 100000);
     CDeviceObject* check = Device("B");
     check->DevIniRoutine();
-    EXPECT_EQ(check->m_DeviceFigure, 1);
+    EXPECT_EQ(check->m_ParamFile.DeviceFigure, 1);
     EXPECT_EQ(check->m_HoldInfo.HoldRange, 7 + 499 * 37 % 100000);
 }
 

@@ -243,7 +243,8 @@ struct SyncCase {
 // others keep their records and get none of the daemon's.
 TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
     ScratchDir dir;
-    std::snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s/Tovinix0.param", dir.path.c_str());
+    std::snprintf(device->m_ParamFile.ParamFilePath, sizeof device->m_ParamFile.ParamFilePath, "%s/Tovinix0.param",
+                  dir.path.c_str());
     const SyncCase cases[] = {{kDevInterfaceUSB, 0, 1},   {kDevInterfaceUSB, 2, 0},   {kDevInterfaceRS232, 6, 1},
                               {kDevInterfaceRS232, 7, 0}, {kDevInterfaceRS232, -1, 1}, {kDevInterfaceNone, 0, 0}};
     for (const SyncCase& c : cases) {
@@ -281,12 +282,12 @@ TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
     };
     param.DeviceNums = 1;
     device->m_Controller.SeriesCode = 0;
-    device->m_DeviceFigure = 0;
+    device->m_ParamFile.DeviceFigure = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(settings.c_str());
         device->m_pStoragePaths = c.writable ? &files : &kNoFiles;
-        std::snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s",
+        std::snprintf(device->m_ParamFile.ParamFilePath, sizeof device->m_ParamFile.ParamFilePath, "%s",
                       c.writable ? (prefix + "0.param").c_str() : missing.c_str());
         device->m_HoldInfo.HoldRange = 42;
         device->m_EEPROM.Word[0] = 321;

@@ -27,8 +27,9 @@ protected:
     // A controller whose every stored record differs from the defaults.
     CDeviceObject* Calibrated() {
         CDeviceObject* device = Device("usb-1");
-        device->m_DeviceFigure = 0;
-        snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s", ParamPath(0).c_str());
+        device->m_ParamFile.DeviceFigure = 0;
+        snprintf(device->m_ParamFile.ParamFilePath, sizeof device->m_ParamFile.ParamFilePath, "%s",
+                 ParamPath(0).c_str());
         device->m_CalInfo = tagCalInfo{111, 112, 1901, 113, 114, 1902, 1903, 1904};
         device->m_LinzInfo.Corner = tagCalInfo{121, 122, 1911, 123, 124, 1912, 1913, 1914};
         for (int i = 0; i < kLinzPoints; ++i) device->m_LinzInfo.Delta[i] = tagLinzDelta{int16_t(i - 12), int16_t(3 * i)};
@@ -37,13 +38,14 @@ protected:
         device->m_HoldInfo = tagHoldInfo{0, {}, 33};
         device->m_RectInfo = tagrectinfo{kSplitCustom, 2, {}, 10, 1000, 20, 2000};
         for (int i = 0; i < kEEPROMWords; ++i) device->m_EEPROM.Word[i] = uint16_t(0x0101 * i + 7);
-        for (int i = 0; i < 12; ++i) device->m_SpareBlock[i] = uint8_t(0xA0 + i);
-        device->m_RotationRecord = 0x1234;
+        for (int i = 0; i < 12; ++i) device->m_ParamFile.SpareBlock[i] = uint8_t(0xA0 + i);
+        device->m_ParamFile.RotationRecord = 0x1234;
         return device;
     }
     CDeviceObject* Fresh() {
         CDeviceObject* device = Device("usb-1");
-        snprintf(device->m_ParamFilePath, sizeof device->m_ParamFilePath, "%s", ParamPath(0).c_str());
+        snprintf(device->m_ParamFile.ParamFilePath, sizeof device->m_ParamFile.ParamFilePath, "%s",
+                 ParamPath(0).c_str());
         return device;
     }
     std::string Saved() {
@@ -67,8 +69,8 @@ TEST_F(ParamFileTest, ReadingBackRestoresEveryKeptBlock) {
     EXPECT_EQ(BytesOf(device->m_HoldInfo), BytesOf(saved->m_HoldInfo));
     EXPECT_EQ(BytesOf(device->m_EEPROM), BytesOf(saved->m_EEPROM));
     EXPECT_EQ(BytesOf(device->m_RectInfo), BytesOf(saved->m_RectInfo));
-    EXPECT_EQ(BytesOf(device->m_SpareBlock), BytesOf(saved->m_SpareBlock));
-    EXPECT_EQ(device->m_RotationRecord, 0x1234);
+    EXPECT_EQ(BytesOf(device->m_ParamFile.SpareBlock), BytesOf(saved->m_ParamFile.SpareBlock));
+    EXPECT_EQ(device->m_ParamFile.RotationRecord, 0x1234);
     EXPECT_EQ(device->m_LinzEnable, 1);  // the loaded grid has deltas
 }
 
@@ -81,7 +83,7 @@ TEST_F(ParamFileTest, AChangedByteAfterTheHeaderLeavesTheDeviceAsItWas) {
     CDeviceObject* device = Fresh();
     EXPECT_EQ(ValidateCtrlParam(device), 0);
     EXPECT_EQ(device->m_CalInfo.LLX, kCalibLow);
-    EXPECT_EQ(device->m_RotationRecord, 0);
+    EXPECT_EQ(device->m_ParamFile.RotationRecord, 0);
     EXPECT_NE(Log().find("File checksum is invalid."), std::string::npos);
 }
 
@@ -89,7 +91,7 @@ TEST_F(ParamFileTest, NoFileNoLoadAndNoPathNoWrite) {
     CDeviceObject* device = Fresh();
     EXPECT_EQ(ValidateCtrlParam(device), 0);
     EXPECT_NE(Log().find("The Calibration file pointer is NULL."), std::string::npos);
-    device->m_ParamFilePath[0] = '\0';
+    device->m_ParamFile.ParamFilePath[0] = '\0';
     EXPECT_EQ(SaveAllCtrlParam(device), 0);
     EXPECT_FALSE(std::ifstream(ParamPath(0)).good());
 }
