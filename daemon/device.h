@@ -325,7 +325,7 @@ private:
 private:
     bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
     void EndThreadAndAskForCheck();
-    tagWriterState WriterState();  // the writers' records, handles and batch (deviceLinux.cpp)
+    tagWriterState WriterState();  // the writers' records, handles and batch (pipeline.cpp)
     tagWriterSettings WriterSettings() const;
     int OpenUinput();
     int CreateUinputDevice(int fd, uint16_t product, const char* kind);

@@ -152,16 +152,6 @@ void CDeviceObject::CloseUInput() {
     }
 }
 
-tagWriterState CDeviceObject::WriterState() {
-    return tagWriterState{m_Contacts.LastSent, m_Contacts.MultiRecord, &LastUpdateID,
-                          m_Uinput.Single_fd,  m_Uinput.Multi_fd,      &m_Batch,
-                          m_pEventSink};
-}
-
-tagWriterSettings CDeviceObject::WriterSettings() const {
-    return tagWriterSettings{ReportMode, SupportPoints, m_pParam->ResolX, m_pParam->ResolY};
-}
-
 void CDeviceObject::ReportPoint(tagPointInfo* point) { ::ReportPoint(WriterSettings(), WriterState(), *point); }
 
 void CDeviceObject::DispatchReportWriter(tagPointInfo* point) {

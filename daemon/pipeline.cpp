@@ -38,6 +38,17 @@ private:
 
 }  // namespace
 
+// Here, beside the pipeline that runs them for every contact, so that they are inlined there.
+tagWriterState CDeviceObject::WriterState() {
+    return tagWriterState{m_Contacts.LastSent, m_Contacts.MultiRecord, &LastUpdateID,
+                          m_Uinput.Single_fd,  m_Uinput.Multi_fd,      &m_Batch,
+                          m_pEventSink};
+}
+
+tagWriterSettings CDeviceObject::WriterSettings() const {
+    return tagWriterSettings{ReportMode, SupportPoints, m_pParam->ResolX, m_pParam->ResolY};
+}
+
 void CDeviceObject::ProcessCalib(tagPointInfo* point) {
     if (m_BranchValue == kBranchRawToApp) {
         PassPointToAP(this, point);
