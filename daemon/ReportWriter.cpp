@@ -24,6 +24,18 @@ void SendClickAt(const tagWriterState& state, int x, int y) {
     Emit(state, fd, EV_SYN, SYN_REPORT, 0);
 }
 
+// Kernels 2.6 up to 2.6.35 get touch mode through the mouse writer.
+bool MouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
+
+// A position on an output axis: scaled to the resolution when there is one, then kept within
+// the range the virtual devices declared, which settings reaching past the screen (edge bands
+// over 100 %, a display area outside 0 to 2047) would leave.
+int32_t ToOutputAxis(int32_t v, int32_t resolution) {
+    const int32_t effective = EffectiveResolution(resolution);
+    if (effective == kNoResolution) return Clamp(v, 0, kCoordMax);
+    return Clamp(Wrap32(static_cast<int64_t>(effective) * v / kCoordMax), 0, effective);
+}
+
 }  // namespace
 
 int32_t AxisMax(int32_t resolution) {
@@ -31,17 +43,9 @@ int32_t AxisMax(int32_t resolution) {
     return effective == kNoResolution ? kCoordMax : effective;
 }
 
-bool MouseOnlyKernel() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 35; }
-
 void ReportPoint(const tagWriterSettings& settings, const tagWriterState& state, tagPointInfo& point) {
-    const int32_t resolX = EffectiveResolution(settings.ResolX);
-    const int32_t resolY = EffectiveResolution(settings.ResolY);
-    if (resolX != kNoResolution) point.x = Wrap32(static_cast<int64_t>(resolX) * point.x / kCoordMax);
-    if (resolY != kNoResolution) point.y = Wrap32(static_cast<int64_t>(resolY) * point.y / kCoordMax);
-    // Settings that reach past the screen (edge bands over 100 %, a display area outside 0 to
-    // 2047) must not put the pointer outside the range the virtual devices declared.
-    point.x = Clamp(point.x, 0, AxisMax(settings.ResolX));
-    point.y = Clamp(point.y, 0, AxisMax(settings.ResolY));
+    point.x = ToOutputAxis(point.x, settings.ResolX);
+    point.y = ToOutputAxis(point.y, settings.ResolY);
     DispatchReportWriter(settings, state, point);
 }
 

@@ -36,9 +36,6 @@ struct tagWriterSettings {
 // The highest value of an output axis: the resolution when it can scale, else the controller's.
 int32_t AxisMax(int32_t resolution);
 
-// Kernels 2.6 up to 2.6.35 get touch mode through the mouse writer.
-bool MouseOnlyKernel();
-
 // Scales the contact to the output resolution, keeps it in the declared range and hands it to
 // the writer of the report mode.
 void ReportPoint(const tagWriterSettings& settings, const tagWriterState& state, tagPointInfo& point);

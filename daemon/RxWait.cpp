@@ -21,10 +21,11 @@ int RxWaitMs(bool frontEndAttached, bool timedDutyPending) {
 }
 
 bool SerialIdleDue(tagRxWait& wait, bool idlePass, uint64_t now) {
-    if (!idlePass || now - wait.ActiveMs < kSerialIdleCheckMs) {
-        if (!idlePass) wait.ActiveMs = now;
+    if (!idlePass) {
+        wait.ActiveMs = now;
         return false;
     }
+    if (now - wait.ActiveMs < kSerialIdleCheckMs) return false;
     wait.ActiveMs = now;
     return true;
 }

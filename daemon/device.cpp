@@ -145,7 +145,7 @@ void CDeviceObject::DevRxLoop() {
         if (ready < 0 && errno == EINTR) continue;
         const bool portReady = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         if (portReady && ReceivePortData() != 0) return;
-        if (DetectRotation == 1 && m_Rotation.pDisplay != nullptr) MonitorRotationEvent();
+        if (display != nullptr) MonitorRotationEvent();
         beep::FinishConsoleBeep();
         const int fromApp = ReadDataFromAppShm();
         // A request proves a front end: its next one gets the short wait without a check.

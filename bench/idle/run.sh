@@ -25,7 +25,7 @@ sum_cpu_ns() {
     for t in "$@"; do read -r ns _ <"/proc/$DAEMON_PID/task/$t/schedstat"; s=$((s + ns)); done
     echo "$s"
 }
-relay_wakeups() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$RELAY_PID/status"; }
+relay_wakeups() { wakeups_in "/proc/$RELAY_PID/status"; }
 relay_cpu_ns() { local ns; read -r ns _ <"/proc/$RELAY_PID/schedstat"; echo "$ns"; }
 
 # measure WHAT: the device threads in DEVICE_TIDS over one window, then poll-relay alone over

@@ -32,17 +32,22 @@ device_tids() {
     printf '%s\n' "${found[@]}"
 }
 
-# Voluntary context switches of thread TID so far: one per wake-up from a wait.
-wakeups() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$DAEMON_PID/task/$1/status"; }
+# Voluntary context switches so far of the task whose status file is FILE: one per wake-up
+# from a wait; of the daemon's thread TID.
+wakeups_in() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "$1"; }
+wakeups() { wakeups_in "/proc/$DAEMON_PID/task/$1/status"; }
 
 # wait_rx_wait TID MS: waits until thread TID is seen blocked in a poll of MS ms, then requires
-# the next ten polls it is seen in to be of MS too.
+# the next ten polls it is seen in to be of MS too. A poll counts once: samples between two of
+# the thread's wake-ups see the same one.
 wait_rx_wait() {
-    local tid=$1 want=$2 seen=0 got last=none limit=$((SECONDS + 30))
+    local tid=$1 want=$2 seen=0 got woke counted=none last=none limit=$((SECONDS + 30))
     while [ "$seen" -lt 10 ]; do
         got=$(poll_timeout "$tid")
         if [ "$got" = "$want" ]; then
-            seen=$((seen + 1))
+            woke=$(wakeups "$tid")
+            [ "$woke" = "$counted" ] || seen=$((seen + 1))
+            counted=$woke
         elif [ -n "$got" ]; then
             [ "$seen" -eq 0 ] || fail "thread $tid waited $want ms, then $got ms"
             last=$got
