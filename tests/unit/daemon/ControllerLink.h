@@ -23,7 +23,6 @@
 #include "DaemonTestKit.h"
 #include "DebugPrint.h"
 #include "device.h"
-#include "devicePort.h"
 
 constexpr char kDetachedPath[] = "/nonexistent/tovinix-test";
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "deviceLinux.h"
+#include "ReportDecoder.h"
 #include "SerialFramer.h"
-#include "devicePort.h"
+#include "SlotWriter.h"
 
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
