@@ -83,7 +83,7 @@ public:
                 Bytes command(buf, buf + n);
                 {
                     std::lock_guard<std::mutex> hold(m_Lock);
-                    m_Commands.push_back(Hex(command));
+                    m_Commands.push_back(ToHex(command));
                 }
                 for (const Bytes& reply : answer(command)) {
                     if (write(controller, reply.data(), reply.size()) < 0) return;
