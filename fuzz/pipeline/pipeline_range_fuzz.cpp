@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
 #include "PointPipeline.h"
 #include "ReportDecoder.h"
 #include "ReportWriter.h"
@@ -175,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CDeviceObject* device = [] {
         DebugLevel = 0;
         std::snprintf(param.UinputPath, sizeof param.UinputPath, "%s", "/dev/null");
-        return new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
+        return DetachedDevice(param).release();
     }();
 
     Controller c;
