@@ -5,6 +5,8 @@
 #include "ShareMem.h"
 #include "calib.h"
 
+namespace pipeline {
+
 namespace {
 
 constexpr int32_t kMirrorBase = 2046;  // highest calibrated position; mirrors keep 0..2046
@@ -120,3 +122,5 @@ void PipelinePoint(const tagPipelineSettings& settings, const tagPipelineState& 
     if (HoldStep(detectors.HoldRef[point.id], *settings.Hold, point, state.LastSent[point.id].state) == 1) return;
     sink.Report(point);
 }
+
+}  // namespace pipeline

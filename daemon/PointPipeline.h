@@ -53,6 +53,10 @@ public:
     virtual uint64_t Now() = 0;
 };
 
+// The pipeline's steps over the records above; the device object's methods of the same names
+// run them over its own records.
+namespace pipeline {
+
 // Linearization (when switched on) and the 4-point calibration, each clamped to 0..2046.
 void DoCalibration(const tagCalibSettings& settings, tagPointInfo& point);
 
@@ -76,5 +80,7 @@ void AdjustPoint(const tagAdjustSettings& settings, tagPointInfo& point);
 // by a detector or the hold filter, or reported.
 void PipelinePoint(const tagPipelineSettings& settings, const tagPipelineState& state, tagPointInfo& point,
                    CPointSink& sink);
+
+}  // namespace pipeline
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "DeviceLimits.h"
 
+constexpr int kLongReplyMaxLen = 4;  // length byte of every report of a long text reply
+
 // The long reply under way: bytes so far, bytes in all, and whether one is under way.
 struct tagReplyAssembly {
     int32_t CurIndex;

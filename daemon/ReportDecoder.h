@@ -8,7 +8,21 @@
 
 #include "PortFifo.h"
 #include "SerialFramer.h"
-#include "devicePort.h"
+#include "TouchRecords.h"
+
+constexpr int kParallelSlots = 5;
+constexpr int kParallelSlotSize = 10;
+
+// The receive side's seam: where the decoder's contacts and the replies no thread waits for go.
+// The daemon leaves it unset (the point pipeline and the daemon-to-application ring); a test
+// sets a recorder to see exactly what the framing and decoding handed on.
+class CReceiveSink {
+public:
+    virtual ~CReceiveSink() = default;
+    virtual void Calib(tagPointInfo* point) = 0;
+    virtual void Point(tagPointInfo* point) = 0;
+    virtual void ToApp(const uint8_t* data, int count) = 0;
+};
 
 // The frame of report 6: the contacts its first report announced and those handed on so far.
 struct tagParallelFrame {

@@ -5,6 +5,8 @@
 #include "DeviceLimits.h"
 #include "calib.h"
 
+namespace writers {
+
 namespace {
 
 // The nudge's one step; at the far edge it goes back in, so it stays in the declared range.
@@ -164,3 +166,5 @@ void SendLastUpEvent(const tagWriterSettings& settings, const tagWriterState& st
         DBGPRINT(LOG_DATA, "%s", up.text);
     }
 }
+
+}  // namespace writers

@@ -9,7 +9,13 @@
 #include "PointPipeline.h"
 #include "SlotWriter.h"
 #include "TouchRecords.h"
-#include "deviceLinux.h"
+
+constexpr int32_t kNoResolution = -1;
+constexpr long kRightClickPauseMs = 100;
+constexpr long kLastUpPauseMs = 100;
+
+// An output resolution of 0 or below cannot scale anything: it counts as none.
+inline int32_t EffectiveResolution(int32_t resolution) { return resolution > 0 ? resolution : kNoResolution; }
 
 // Where a controller's writers write and what they keep: the handles of its virtual devices
 // (-1 for one not made), each contact as last sent and as the multi-touch writer holds it
@@ -33,6 +39,10 @@ struct tagWriterSettings {
     int32_t ResolY;
 };
 
+// The writers over the records above; the device object's methods of the same names run them
+// over its own records.
+namespace writers {
+
 // The highest value of an output axis: the resolution when it can scale, else the controller's.
 int32_t AxisMax(int32_t resolution);
 
@@ -54,15 +64,17 @@ void SendMouseMoveEvent(const tagWriterSettings& settings, const tagWriterState&
 // Releases every contact still down.
 void SendLastUpEvent(const tagWriterSettings& settings, const tagWriterState& state);
 
+}  // namespace writers
+
 // The pipeline's reports and first-contact actions written by the writers above; where the
 // front end's points, the beep and the clock go is the deriving class's.
 class CWriterPointSink : public CPointSink {
 public:
     CWriterPointSink(const tagWriterSettings& settings, const tagWriterState& state)
         : m_Settings(settings), m_State(state) {}
-    void Report(tagPointInfo& point) override { ReportPoint(m_Settings, m_State, point); }
-    void MoveNudge() override { SendMouseMoveEvent(m_Settings, m_State); }
-    void RightClick(int32_t x, int32_t y) override { SendRightClickEvent(m_Settings, m_State, x, y); }
+    void Report(tagPointInfo& point) override { writers::ReportPoint(m_Settings, m_State, point); }
+    void MoveNudge() override { writers::SendMouseMoveEvent(m_Settings, m_State); }
+    void RightClick(int32_t x, int32_t y) override { writers::SendRightClickEvent(m_Settings, m_State, x, y); }
 
 private:
     tagWriterSettings m_Settings;

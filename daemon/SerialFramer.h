@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "devicePort.h"
+constexpr int kSerialFrameSize = 64;
+constexpr int kSerialCmdLenMax = 61;  // a larger length byte still makes a 64-byte frame
+constexpr uint8_t kSerialPointFlag = 0x80;
 
 struct tagSerialFramer {
     uint8_t bCmd;      // inside a command frame

@@ -4,6 +4,8 @@
 
 #include "DebugPrint.h"
 
+namespace writers {
+
 void StampBatch(tagEventBatch& batch) {
     batch.Event = input_event{};
     timeval now{};
@@ -69,3 +71,5 @@ void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& p
     BatchEvent(batch, sink, handle, EV_SYN, SYN_REPORT, 0);
     *state.LastUpdateID = id;
 }
+
+}  // namespace writers

@@ -12,7 +12,17 @@
 
 #include "DeviceLimits.h"
 #include "TouchRecords.h"
-#include "deviceLinux.h"
+
+// Where the virtual-device writers' events go. The daemon writes them to the uinput handles;
+// the seam lets the exact stream of a writer be recorded.
+class CEventSink {
+public:
+    virtual ~CEventSink() = default;
+    // The events of one report (or fewer, never more), for one device handle.
+    virtual void Emit(int handle, const input_event* events, size_t count) = 0;
+    // A pause between two reports.
+    virtual void Pause(long millis) = 0;
+};
 
 // The events of one report for one device handle; Event is the record each event is made from
 // (its time is the report's).
@@ -22,6 +32,25 @@ struct tagEventBatch {
     int Handle;
     input_event Event;
 };
+
+// The writer's state: each contact's record (state -1 free) and the contact id it handled last.
+struct tagSlotState {
+    tagPointInfo* Records;   // kMaxContacts
+    tagPointInfo* LastSent;  // kMaxContacts: each slot as written
+    uint8_t* LastUpdateID;
+};
+
+// A controller's contacts on the way out: each as last sent, and each as the multi-touch writer
+// holds it (state -1 free, the state at rest).
+struct tagContactRecords {
+    tagPointInfo LastSent[kMaxContacts];
+    tagPointInfo MultiRecord[kMaxContacts];
+    tagContactRecords() : LastSent{} {
+        for (tagPointInfo& r : MultiRecord) r = tagPointInfo{0, -1, 0, 0, 0};
+    }
+};
+
+namespace writers {
 
 inline void FlushBatch(tagEventBatch& batch, CEventSink& sink) {
     if (batch.Count == 0) return;
@@ -45,26 +74,11 @@ inline void BatchEvent(tagEventBatch& batch, CEventSink& sink, int handle, uint1
 // A new report: its events carry the wall-clock time of now.
 void StampBatch(tagEventBatch& batch);
 
-// The writer's state: each contact's record (state -1 free) and the contact id it handled last.
-struct tagSlotState {
-    tagPointInfo* Records;   // kMaxContacts
-    tagPointInfo* LastSent;  // kMaxContacts: each slot as written
-    uint8_t* LastUpdateID;
-};
-
-// A controller's contacts on the way out: each as last sent, and each as the multi-touch writer
-// holds it (state -1 free, the state at rest).
-struct tagContactRecords {
-    tagPointInfo LastSent[kMaxContacts];
-    tagPointInfo MultiRecord[kMaxContacts];
-    tagContactRecords() : LastSent{} {
-        for (tagPointInfo& r : MultiRecord) r = tagPointInfo{0, -1, 0, 0, 0};
-    }
-};
-
 // One contact (its id below kMaxContacts) for the multi-touch device handle; slots is the
 // contact limit.
 void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle,
                      tagEventBatch& batch, CEventSink& sink);
+
+}  // namespace writers
 
 #endif

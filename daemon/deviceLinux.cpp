@@ -76,20 +76,21 @@ bool CDeviceObject::SetKeys(int fd, std::initializer_list<int> keys) {
 // What both virtual devices have: absolute axes and keys, X and Y over the output range.
 bool CDeviceObject::ConfigureCommonAxes(int fd) {
     return SetBit(fd, UI_SET_EVBIT, "UI_SET_EVBIT", EV_ABS) && SetBit(fd, UI_SET_EVBIT, "UI_SET_EVBIT", EV_KEY) &&
-           SetAxis(fd, ABS_X, AxisMax(m_pParam->ResolX)) && SetAxis(fd, ABS_Y, AxisMax(m_pParam->ResolY));
+           SetAxis(fd, ABS_X, writers::AxisMax(m_pParam->ResolX)) &&
+           SetAxis(fd, ABS_Y, writers::AxisMax(m_pParam->ResolY));
 }
 
 bool CDeviceObject::ConfigureSingleDevice(int fd) {
     if (!ConfigureCommonAxes(fd) || !SetKeys(fd, {BTN_LEFT, BTN_RIGHT})) return false;
     if (ReportMode == kReportTouch) return SetAxis(fd, ABS_PRESSURE, 1);
-    return SetAxis(fd, ABS_RX, AxisMax(m_pParam->ResolX)) && SetAxis(fd, ABS_RY, AxisMax(m_pParam->ResolY)) &&
-           SetKeys(fd, {BTN_EXTRA});
+    return SetAxis(fd, ABS_RX, writers::AxisMax(m_pParam->ResolX)) &&
+           SetAxis(fd, ABS_RY, writers::AxisMax(m_pParam->ResolY)) && SetKeys(fd, {BTN_EXTRA});
 }
 
 bool CDeviceObject::ConfigureMultiDevice(int fd) {
     return ConfigureCommonAxes(fd) && SetAxis(fd, ABS_PRESSURE, 1) &&
-           SetAxis(fd, ABS_MT_POSITION_X, AxisMax(m_pParam->ResolX)) &&
-           SetAxis(fd, ABS_MT_POSITION_Y, AxisMax(m_pParam->ResolY)) &&
+           SetAxis(fd, ABS_MT_POSITION_X, writers::AxisMax(m_pParam->ResolX)) &&
+           SetAxis(fd, ABS_MT_POSITION_Y, writers::AxisMax(m_pParam->ResolY)) &&
            SetAxis(fd, ABS_MT_TRACKING_ID, kMaxContacts) && SetAxis(fd, ABS_MT_SLOT, kMaxContacts) &&
            SetAxis(fd, ABS_MT_PRESSURE, 1) && SetKeys(fd, {BTN_TOUCH});
 }
@@ -152,28 +153,32 @@ void CDeviceObject::CloseUInput() {
     }
 }
 
-void CDeviceObject::ReportPoint(tagPointInfo* point) { ::ReportPoint(WriterSettings(), WriterState(), *point); }
+void CDeviceObject::ReportPoint(tagPointInfo* point) { writers::ReportPoint(WriterSettings(), WriterState(), *point); }
 
 void CDeviceObject::DispatchReportWriter(tagPointInfo* point) {
-    ::DispatchReportWriter(WriterSettings(), WriterState(), *point);
+    writers::DispatchReportWriter(WriterSettings(), WriterState(), *point);
 }
 
-void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) { ::SendSingleMouseEvent(WriterState(), *point); }
+void CDeviceObject::SendSingleMouseEvent(tagPointInfo* point) { writers::SendSingleMouseEvent(WriterState(), *point); }
 
-void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) { ::SendSingleClickTouch(WriterState(), *point); }
+void CDeviceObject::SendSingleClickTouch(tagPointInfo* point) { writers::SendSingleClickTouch(WriterState(), *point); }
 
-void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) { ::SendSingleClickRelease(WriterState(), *point); }
+void CDeviceObject::SendSingleClickRelease(tagPointInfo* point) {
+    writers::SendSingleClickRelease(WriterState(), *point);
+}
 
 void CDeviceObject::SendMultiSlotEvent(tagPointInfo* point) {
-    ::SendMultiSlotEvent(WriterSettings(), WriterState(), *point);
+    writers::SendMultiSlotEvent(WriterSettings(), WriterState(), *point);
 }
 
 void CDeviceObject::SendMouseButtonEvent(int button, int state, int x, int y) {
-    ::SendMouseButtonEvent(WriterState(), button, state, x, y);
+    writers::SendMouseButtonEvent(WriterState(), button, state, x, y);
 }
 
-void CDeviceObject::SendRightClickEvent(int x, int y) { ::SendRightClickEvent(WriterSettings(), WriterState(), x, y); }
+void CDeviceObject::SendRightClickEvent(int x, int y) {
+    writers::SendRightClickEvent(WriterSettings(), WriterState(), x, y);
+}
 
-void CDeviceObject::SendMouseMoveEvent() { ::SendMouseMoveEvent(WriterSettings(), WriterState()); }
+void CDeviceObject::SendMouseMoveEvent() { writers::SendMouseMoveEvent(WriterSettings(), WriterState()); }
 
-void CDeviceObject::SendLastUpEvent() { ::SendLastUpEvent(WriterSettings(), WriterState()); }
+void CDeviceObject::SendLastUpEvent() { writers::SendLastUpEvent(WriterSettings(), WriterState()); }

@@ -1,5 +1,5 @@
-// Where the virtual-device writers' events go. The daemon writes them to the uinput handles;
-// the seam lets the exact stream of a writer be recorded.
+// A controller's virtual input devices and the daemon's sink for the writers' events, one
+// write() per report to the uinput handles.
 #ifndef TOVINIX_DAEMON_DEVICELINUX_H
 #define TOVINIX_DAEMON_DEVICELINUX_H
 
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "SlotWriter.h"
 
 struct uinput_user_dev;
 
@@ -23,15 +25,6 @@ struct tagVirtualDevices {
     int32_t Multi_fd = -1;
     int32_t Single_fd = -1;
     std::unique_ptr<uinput_user_dev, CUinputDevFree> pDescription;
-};
-
-class CEventSink {
-public:
-    virtual ~CEventSink() = default;
-    // The events of one report (or fewer, never more), for one device handle.
-    virtual void Emit(int handle, const input_event* events, size_t count) = 0;
-    // A pause between two reports.
-    virtual void Pause(long millis) = 0;
 };
 
 // The daemon's sink: one write() per report to the uinput handle, pauses by BusyWait. One per
@@ -53,11 +46,5 @@ constexpr char kFallbackUinputPath[] = "/dev/uinput";
 constexpr uint16_t kSingleProduct = 0x10;
 constexpr uint16_t kMultiProduct = 0x20;
 constexpr uint16_t kVirtualVersion = 1;
-constexpr int32_t kNoResolution = -1;
-constexpr long kRightClickPauseMs = 100;
-constexpr long kLastUpPauseMs = 100;
-
-// An output resolution of 0 or below cannot scale anything: it counts as none.
-inline int32_t EffectiveResolution(int32_t resolution) { return resolution > 0 ? resolution : kNoResolution; }
 
 #endif

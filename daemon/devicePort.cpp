@@ -1,7 +1,5 @@
 // The receive side of a controller: one read of the node, the USB and serial framing, the
 // assembly and routing of replies, and the decoding of touch reports into contacts.
-#include "devicePort.h"
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -54,25 +54,25 @@ void CDeviceObject::ProcessCalib(tagPointInfo* point) {
         PassPointToAP(this, point);
         return;
     }
-    CalibratePoint(CalibSettings(*this), *point);
+    pipeline::CalibratePoint(CalibSettings(*this), *point);
 }
 
-void CDeviceObject::DoCalibration(tagPointInfo* point) { ::DoCalibration(CalibSettings(*this), *point); }
+void CDeviceObject::DoCalibration(tagPointInfo* point) { pipeline::DoCalibration(CalibSettings(*this), *point); }
 
 void CDeviceObject::ProcessPoint(tagPointInfo* point) {
     const tagPipelineSettings settings{AdjustSettings(*this), m_BranchValue, SupportPoints, &m_RightClick, &m_HoldInfo};
     const tagPipelineState state{&m_FirstContact, m_Contacts.LastSent, m_Contacts.MultiRecord};
     CDevicePointSink sink(*this, WriterSettings(), WriterState());
-    PipelinePoint(settings, state, *point, sink);
+    pipeline::PipelinePoint(settings, state, *point, sink);
 }
 
-void CDeviceObject::AdjustPoint(tagPointInfo* point) { ::AdjustPoint(AdjustSettings(*this), *point); }
+void CDeviceObject::AdjustPoint(tagPointInfo* point) { pipeline::AdjustPoint(AdjustSettings(*this), *point); }
 
-void CDeviceObject::CorrectDirection(int32_t* x, int32_t* y) { ::CorrectDirection(Direction, x, y); }
+void CDeviceObject::CorrectDirection(int32_t* x, int32_t* y) { pipeline::CorrectDirection(Direction, x, y); }
 
-void CDeviceObject::CorrectOrientation(int32_t* x, int32_t* y) { ::CorrectOrientation(Orientation, x, y); }
+void CDeviceObject::CorrectOrientation(int32_t* x, int32_t* y) { pipeline::CorrectOrientation(Orientation, x, y); }
 
-void CDeviceObject::ConvertDisplay(int32_t* x, int32_t* y) { ::ConvertDisplay(m_RectInfo, x, y); }
+void CDeviceObject::ConvertDisplay(int32_t* x, int32_t* y) { pipeline::ConvertDisplay(m_RectInfo, x, y); }
 
 void CDeviceObject::TriggerMouseMove(tagPointInfo* point) {
     NudgeStep(m_FirstContact.Nudge, *point, m_Contacts.LastSent[0].state, m_pPipelineClock(), m_DetectorSink);

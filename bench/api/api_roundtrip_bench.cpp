@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "DaemonParam.h"
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
 #include "RxWait.h"
 #include "device.h"
 
@@ -67,9 +69,8 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     DebugLevel = 0;
     const bool linz = state.range(0) == 3;
     tagDaemonParam param{};
-    CDeviceObject device("/nonexistent/tovinix-bench-api", &param, tagDeviceStart{1, 0, 0}, kNoThread);
-    device.InitDeviceParam();
-    device.InitDefaults();
+    const std::unique_ptr<CDeviceObject> detached = DetachedDevice(param);
+    CDeviceObject& device = *detached;
     device.DevInterface = kDevInterfaceUSB;
     device.DevCreateDeviceShm();
     auto* a2d = static_cast<tagPortFIFO*>(shmat(shmget(device.m_DeviceInfo.DeviceA2DKey, 0, 0), nullptr, 0));

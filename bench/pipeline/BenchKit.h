@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SlotWriter.h"
 #include "TouchRecords.h"
-#include "deviceLinux.h"
 
 class NullSink : public CEventSink {
 public:

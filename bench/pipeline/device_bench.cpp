@@ -3,8 +3,11 @@
 // events. Beside bench_pipeline it shows what the device's wrappers add.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "BenchKit.h"
 #include "DaemonParam.h"
+#include "DetachedDevice.h"
 #include "device.h"
 
 namespace {
@@ -18,9 +21,8 @@ void BM_ContactThroughDevice(benchmark::State& state) {
     param.ResolX = 1920;
     param.ResolY = 1080;
     NullSink sink;
-    CDeviceObject device("/nonexistent/tovinix-bench", &param, tagDeviceStart{1, 0, 0}, kNoThread);
-    device.InitDeviceParam();
-    device.InitDefaults();
+    const std::unique_ptr<CDeviceObject> detached = DetachedDevice(param);
+    CDeviceObject& device = *detached;
     device.SetEventSink(&sink);
     device.DevInterface = kDevInterfaceUSB;
     device.SupportPoints = static_cast<uint8_t>(contacts);

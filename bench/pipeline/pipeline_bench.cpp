@@ -60,8 +60,8 @@ void BM_ContactThroughPipeline(benchmark::State& state) {
     for (auto _ : state) {
         for (int id = 0; id < contacts; ++id) {
             tagPointInfo point = MovingContact(id, frame);
-            CalibratePoint(calib, point);
-            PipelinePoint(settings, records, point, sink);
+            pipeline::CalibratePoint(calib, point);
+            pipeline::PipelinePoint(settings, records, point, sink);
         }
         ++frame;
     }

@@ -28,7 +28,7 @@ public:
     }
     void Calib(tagPointInfo*) override {}
     void Point(tagPointInfo* p) override {
-        WriteMultiSlots(tagSlotState{m_Records, m_Sent, &m_LastUpdate}, 10, *p, kHandle, m_Batch, m_Events);
+        writers::WriteMultiSlots(tagSlotState{m_Records, m_Sent, &m_LastUpdate}, 10, *p, kHandle, m_Batch, m_Events);
     }
     void ToApp(const uint8_t*, int) override {}
 

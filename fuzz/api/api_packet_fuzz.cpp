@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
 #include "device.h"
 
 namespace {
@@ -27,7 +28,7 @@ CDeviceObject& FuzzDevice() {
         temp = std::string(dir) + "/settings.tmp";
         prefix = std::string(dir) + "/param";
         paths = tagStoragePaths{settings.c_str(), temp.c_str(), prefix.c_str()};
-        auto* d = new CDeviceObject("/nonexistent/tovinix-api-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
+        CDeviceObject* d = DetachedDevice(param).release();
         d->m_pStoragePaths = &paths;
         d->DevCreateDeviceShm();
         d->m_Port_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -14,12 +14,12 @@
 #include <cstring>
 
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
 #include "PointPipeline.h"
 #include "ReportDecoder.h"
 #include "ReportWriter.h"
 #include "device.h"
 #include "deviceLinux.h"
-#include "devicePort.h"
 
 // The devices are described on /dev/null, which refuses every uinput request; the daemon
 // gives up at the first refused one. This program is linked with ioctl wrapped: the uinput
@@ -120,13 +120,13 @@ struct Controller : public CFrameSink, public CReceiveSink {
     }
     void CommandFrame(const uint8_t*, int) override {}  // replies write no event
     void Calib(tagPointInfo* p) override {
-        CalibratePoint(tagCalibSettings{&cal, &linz, linzEnable, calibValid, kDevInterfaceUSB}, *p);
+        pipeline::CalibratePoint(tagCalibSettings{&cal, &linz, linzEnable, calibValid, kDevInterfaceUSB}, *p);
     }
     void Point(tagPointInfo* p) override {
         const tagPipelineSettings settings{
             {&edge, direction, orientation, &rect}, kBranchDevices, supportPoints, &rightClick, &hold};
         Writers sink(Writer(), State());
-        PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, *p, sink);
+        pipeline::PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, *p, sink);
     }
     void ToApp(const uint8_t*, int) override {}
     tagWriterSettings Writer() const { return tagWriterSettings{mode, supportPoints, resolX, resolY}; }
@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CDeviceObject* device = [] {
         DebugLevel = 0;
         std::snprintf(param.UinputPath, sizeof param.UinputPath, "%s", "/dev/null");
-        return new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
+        return DetachedDevice(param).release();
     }();
 
     Controller c;
@@ -212,6 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RouteUsbRead(read, static_cast<int>(n), c);
         g_NowMs += 5;
     }
-    SendLastUpEvent(c.Writer(), c.State());
+    writers::SendLastUpEvent(c.Writer(), c.State());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
 #include "device.h"
 
 struct FuzzDevice {
@@ -21,7 +22,7 @@ struct FuzzDevice {
         prefix = dir + "/Tovinix";
         paths = tagStoragePaths{settings.c_str(), temp.c_str(), prefix.c_str()};
         param.DeviceNums = 1;
-        device = new CDeviceObject("/nonexistent/tovinix-fuzz", &param, tagDeviceStart{1, 0, 0}, kNoThread);
+        device = DetachedDevice(param).release();
         device->m_pStoragePaths = &paths;
     }
     // The defaults of a controller's set-up.

@@ -15,6 +15,7 @@
 
 #include "CPort.h"
 #include "FrontDebug.h"
+#include "Hex.h"
 #include "ManagerTable.h"
 
 namespace {
@@ -25,16 +26,6 @@ const char kModel[] = "X1";  // short enough to come in one report
 const char kType[] = "PCAP3150";
 
 constexpr int kWaitPointsMs = 20000;  // a bound for a lost packet, not a timing check
-
-std::string Hex(const void* data, size_t size) {
-    std::string out;
-    char byte[3];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(byte, sizeof byte, "%02x", static_cast<const unsigned char*>(data)[i]);
-        out += byte;
-    }
-    return out;
-}
 
 std::string Word(unsigned short word) {
     char text[8];
@@ -54,7 +45,7 @@ Record Pattern(int seed) {
 template <typename Record>
 std::string PatternHex(int seed) {
     const Record record = Pattern<Record>(seed);
-    return Hex(&record, sizeof record);
+    return ToHex(&record, sizeof record);
 }
 
 // The controller's image as the simulator has it by default: 0x100 + 3i, then the sum word.
@@ -80,7 +71,7 @@ Row SetRow(const char* what, int seed, int (CPort::*set)(Record*)) {
     return {what, 0, PatternHex<Record>(seed), [seed, set](CPort& p, std::string& out) {
                 Record record = Pattern<Record>(seed);
                 const int result = (p.*set)(&record);
-                out = Hex(&record, sizeof record);
+                out = ToHex(&record, sizeof record);
                 return result;
             }};
 }
@@ -91,7 +82,7 @@ Row GetRow(const char* what, int seed, int (CPort::*get)(Record*)) {
                 Record record;
                 std::memset(&record, 0xEE, sizeof record);
                 const int result = (p.*get)(&record);
-                out = Hex(&record, sizeof record);
+                out = ToHex(&record, sizeof record);
                 return result;
             }};
 }
@@ -110,21 +101,21 @@ std::string DaemonImageWith(unsigned short word5, unsigned short word63) {
     unsigned short image[kEEPROMWords] = {};
     image[5] = word5;
     image[eeprom::ChecksumWord] = word63;
-    return Hex(image, sizeof image);
+    return ToHex(image, sizeof image);
 }
 
 int ReadDaemonImage(CPort& p, std::string& out) {
     unsigned short image[kEEPROMWords];
     std::memset(image, 0xAA, sizeof image);
     const int result = p.GetDaemonEEPROM(image);
-    out = Hex(image, sizeof image);
+    out = ToHex(image, sizeof image);
     return result;
 }
 
 std::string ControllerImageHex() {
     unsigned short image[kEEPROMWords];
     ControllerImage(image);
-    return Hex(image, sizeof image);
+    return ToHex(image, sizeof image);
 }
 
 // Controller commands (passed through by the daemon) and daemon commands.
@@ -149,7 +140,7 @@ std::vector<Row> RequestRows() {
              unsigned short image[kEEPROMWords];
              std::memset(image, 0xBB, sizeof image);
              const int result = p.GetEEPROM(image);
-             out = Hex(image, 2 * eeprom::ChecksumWord);
+             out = ToHex(image, 2 * eeprom::ChecksumWord);
              return result;
          }},
         {"set_controller_image", 0, "",
@@ -194,7 +185,7 @@ std::vector<Row> RequestRows() {
          [](CPort& p, std::string& out) {
              unsigned short image[kEEPROMWords] = {};
              const int result = p.SetDaemonEEPROM(image);
-             out = Hex(image, sizeof image);
+             out = ToHex(image, sizeof image);
              return result;
          }},
         {"daemon_image_back", 0, DaemonImageWith(0, eeprom::ChecksumSeed), ReadDaemonImage},
@@ -210,7 +201,7 @@ std::vector<Row> RequestRows() {
              unsigned short block[kEEPROMBlockWords];
              std::memset(block, 0xCC, sizeof block);
              const int result = p.GetDaemonEEPROMData(0, block);
-             out = Hex(block, 12);
+             out = ToHex(block, 12);
              return result;
          }},
         // A text of up to three characters comes as one assembled reply with a length byte of at
@@ -277,7 +268,7 @@ int RunTouch(CPort& port) {
         return 1;
     }
     for (int i = 0; i < 2; ++i) {
-        const std::string got = Hex(points.packet[i], kPointPacketSize);
+        const std::string got = ToHex(points.packet[i], kPointPacketSize);
         if (got != want[i]) {
             std::printf("FAIL point %d: %s (want %s)\n", i, got.c_str(), want[i].c_str());
             ++failed;

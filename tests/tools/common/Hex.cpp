@@ -15,23 +15,28 @@ int HexDigit(char c) {
 
 bool ParseHex(const std::string& text, Bytes& out) {
     out.clear();
-    if (text.size() % 2 != 0) return false;
     for (size_t i = 0; i < text.size(); i += 2) {
-        int hi = HexDigit(text[i]);
-        int lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
+        while (i < text.size() && text[i] == ' ') ++i;
+        if (i == text.size()) break;
+        const int hi = HexDigit(text[i]);
+        const int lo = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        if (hi < 0 || lo < 0) {
+            out.clear();
+            return false;
+        }
         out.push_back(static_cast<uint8_t>(hi << 4 | lo));
     }
     return true;
 }
 
-std::string ToHex(const uint8_t* data, size_t size) {
+std::string ToHex(const void* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
     std::string text;
     text.reserve(size * 2);
     for (size_t i = 0; i < size; ++i) {
-        text.push_back(digits[data[i] >> 4]);
-        text.push_back(digits[data[i] & 0x0F]);
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0F]);
     }
     return text;
 }

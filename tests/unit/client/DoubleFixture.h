@@ -11,9 +11,8 @@
 
 #include "CPort.h"
 #include "DoubleProcess.h"
+#include "Hex.h"
 #include "ManagerTable.h"
-
-typedef std::vector<unsigned char> Bytes;
 
 class WithDouble : public ::testing::Test {
 protected:

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <sstream>
 #include <string>
+
+#include "Hex.h"
 
 namespace {
 
@@ -16,14 +16,6 @@ constexpr std::chrono::seconds kStartTimeout(20);
 constexpr std::chrono::seconds kControlTimeout(10);
 
 }  // namespace
-
-std::vector<unsigned char> ParseHex(const std::string& text) {
-    std::vector<unsigned char> bytes;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) bytes.push_back(static_cast<unsigned char>(std::strtoul(word.c_str(), nullptr, 16)));
-    return bytes;
-}
 
 DoubleProcess::DoubleProcess(const std::vector<std::string>& args) {
     signal(SIGPIPE, SIG_IGN);  // a double that died must fail the test, not end it

@@ -40,6 +40,4 @@ private:
     std::vector<std::string> m_kept;
 };
 
-std::vector<unsigned char> ParseHex(const std::string& text);
-
 #endif

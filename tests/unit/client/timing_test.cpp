@@ -12,10 +12,15 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-class Unanswered : public WithDouble {
+// A port on the double as it starts; each suite below is the same, under its own name.
+class StartedDouble : public WithDouble {
 protected:
     void SetUp() override { Start(); }
 };
+using Unanswered = StartedDouble;
+using LateReply = StartedDouble;
+using ShortReply = StartedDouble;
+using DaemonGone = StartedDouble;
 
 TEST_F(Unanswered, ThreeAttemptsOneSecondApartThenTimedOut) {
     ASSERT_TRUE(Send("silent 3"));
@@ -37,11 +42,6 @@ TEST_F(Unanswered, ThreeAttemptsOneSecondApartThenTimedOut) {
     EXPECT_EQ(m_port->SyncModuleData(), 0);  // nothing left over
 }
 
-class LateReply : public WithDouble {
-protected:
-    void SetUp() override { Start(); }
-};
-
 TEST_F(LateReply, ReplyAfterTheTimeOutIsTakenByTheNextAttempt) {
     ASSERT_TRUE(Send("late 1400"));
     tagCalInfo cal = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -51,11 +51,6 @@ TEST_F(LateReply, ReplyAfterTheTimeOutIsTakenByTheNextAttempt) {
     EXPECT_EQ(m_port->GetCalInfo(&back), 0);  // the second copy's reply does not get in the way
     EXPECT_EQ(back.URY, 8);
 }
-
-class ShortReply : public WithDouble {
-protected:
-    void SetUp() override { Start(); }
-};
 
 TEST_F(ShortReply, ReplyTooShortForTheRecordIsNotTaken) {
     tagRightClick click = {};
@@ -69,11 +64,6 @@ TEST_F(ShortReply, ReplyTooShortForTheRecordIsNotTaken) {
     EXPECT_EQ(back.RightClickDuration, 900u);
     EXPECT_EQ(back.RightClickEnable, 1);
 }
-
-class DaemonGone : public WithDouble {
-protected:
-    void SetUp() override { Start(); }
-};
 
 TEST_F(DaemonGone, RequestsTimeOutAndNothingPilesUp) {
     m_double->Kill();

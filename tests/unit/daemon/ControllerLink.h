@@ -1,6 +1,6 @@
-// Device objects without their thread for the tests of the object's own paths, and one wired
-// to a packet socket in place of its node: each write of the other end is one read of the
-// device, as with hidraw. A recorder takes what the decoder hands on.
+// Device objects without their thread for the tests of the object's own paths (with the log in
+// a scratch directory), and one wired to a packet socket in place of its node: each write of the other end is one read
+// of the device, as with hidraw. A recorder takes what the decoder hands on.
 #ifndef TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
 #define TOVINIX_TESTS_UNIT_DAEMON_CONTROLLERLINK_H
 
@@ -22,23 +22,24 @@
 #include "DaemonParam.h"
 #include "DaemonTestKit.h"
 #include "DebugPrint.h"
+#include "DetachedDevice.h"
+#include "TempLog.h"
 #include "device.h"
-#include "devicePort.h"
 
-constexpr char kDetachedPath[] = "/nonexistent/tovinix-test";
-
-// A device object without its thread, with the defaults its set-up gives a controller of that
-// interface (none: the interface of a path that is no device node); no node is open and no
-// virtual device or ring is made.
-inline std::unique_ptr<CDeviceObject> DetachedDevice(tagDaemonParam& param, uint8_t interface = kDevInterfaceNone,
-                                                     int32_t baud = 0) {
-    auto device = std::make_unique<CDeviceObject>(kDetachedPath, &param, tagDeviceStart{1, baud, 0}, kNoThread);
-    device->GetInterface();
-    device->DevInterface = interface;
-    device->InitDeviceParam();
-    device->InitDefaults();
-    return device;
-}
+// A detached device whose log goes to the test's scratch directory.
+class DetachedDeviceTest : public TempLogTest {
+protected:
+    void SetUp() override {
+        TempLogTest::SetUp();
+        device_ = DetachedDevice(param_);
+    }
+    void TearDown() override {
+        device_.reset();
+        TempLogTest::TearDown();
+    }
+    tagDaemonParam param_{};
+    std::unique_ptr<CDeviceObject> device_;
+};
 
 // A device object set up as a USB or serial controller on the socket.
 class ControllerLink {
@@ -84,7 +85,7 @@ public:
                 Bytes command(buf, buf + n);
                 {
                     std::lock_guard<std::mutex> hold(m_Lock);
-                    m_Commands.push_back(Hex(command));
+                    m_Commands.push_back(ToHex(command));
                 }
                 for (const Bytes& reply : answer(command)) {
                     if (write(controller, reply.data(), reply.size()) < 0) return;

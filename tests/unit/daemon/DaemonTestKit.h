@@ -6,29 +6,17 @@
 #include <linux/input.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "deviceLinux.h"
+#include "Hex.h"
+#include "ReportDecoder.h"
 #include "SerialFramer.h"
-#include "devicePort.h"
+#include "SlotWriter.h"
 
-using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::string>;
-
-inline std::string Hex(const uint8_t* data, size_t count) {
-    std::string text;
-    char two[4];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(two, sizeof two, "%02x", data[i]);
-        text += two;
-    }
-    return text;
-}
-inline std::string Hex(const Bytes& data) { return Hex(data.data(), data.size()); }
 
 // A report padded with zeros to its full length.
 inline Bytes Report(Bytes head, size_t size) {
@@ -129,8 +117,8 @@ inline std::string Nudge(int x, int y) {
 // "P hex" for a point frame or touch report, "C hex" for a command frame or reply.
 class FrameRecorder : public CFrameSink {
 public:
-    void PointFrame(const uint8_t* frame, int count) override { lines.push_back("P " + Hex(frame, count)); }
-    void CommandFrame(const uint8_t* frame, int count) override { lines.push_back("C " + Hex(frame, count)); }
+    void PointFrame(const uint8_t* frame, int count) override { lines.push_back("P " + ToHex(frame, count)); }
+    void CommandFrame(const uint8_t* frame, int count) override { lines.push_back("C " + ToHex(frame, count)); }
     Lines lines;
 };
 
@@ -141,7 +129,7 @@ public:
     void Point(tagPointInfo* p) override { Add("P", p); }
     void ToApp(const uint8_t* data, int count) override {
         std::lock_guard<std::mutex> hold(m_Lock);
-        lines.push_back("A " + Hex(data, static_cast<size_t>(count)));
+        lines.push_back("A " + ToHex(data, static_cast<size_t>(count)));
     }
     Lines Take() {
         std::lock_guard<std::mutex> hold(m_Lock);

@@ -79,19 +79,7 @@ struct DecisionCase {
 };
 
 // A device without its thread and with no beep device, so that only the decision is seen.
-class BeepDecision : public TempLogTest, public ::testing::WithParamInterface<DecisionCase> {
-protected:
-    void SetUp() override {
-        TempLogTest::SetUp();
-        device_ = DetachedDevice(param_);
-    }
-    void TearDown() override {
-        device_.reset();
-        TempLogTest::TearDown();
-    }
-    tagDaemonParam param_{};
-    std::unique_ptr<CDeviceObject> device_;
-};
+class BeepDecision : public DetachedDeviceTest, public ::testing::WithParamInterface<DecisionCase> {};
 
 TEST_P(BeepDecision, OnTouchAndOnRelease) {
     const DecisionCase& c = GetParam();

@@ -235,7 +235,7 @@ TEST_F(CommandTest, EEPROMImageWithSumWord) {
     FakeController fake;
     EXPECT_EQ(std::memcmp(image, fake.eeprom, sizeof image), 0);
     Lines want;
-    for (int i = 0; i < 64; ++i) want.push_back("030243" + Hex({static_cast<uint8_t>(i)}) + "0000");
+    for (int i = 0; i < 64; ++i) want.push_back("030243" + ToHex({static_cast<uint8_t>(i)}) + "0000");
     EXPECT_EQ(link_->Commands(), want);
 }
 

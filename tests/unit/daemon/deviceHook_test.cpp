@@ -31,7 +31,7 @@ TEST(WrRdPortTest, ReplyAfterOtherInputEndsAtOnce) {
     link.device->WrRdPort(kQuery.data(), 3);
     EXPECT_EQ(link.Commands(), Lines{"0a0144"});
     EXPECT_EQ(link.device->m_Hooks.bReplyArrived, 1);
-    EXPECT_EQ(Hex(link.device->m_Hooks.ReplyBuf, 4), "0a024479");
+    EXPECT_EQ(ToHex(link.device->m_Hooks.ReplyBuf, 4), "0a024479");
     EXPECT_EQ(link.recorder.Take(), (Lines{"C 0 5 6 1", "P 0 5 6 1", "A 0a024578"}));
 }
 

@@ -32,14 +32,21 @@ TEST_P(UsbReadTest, HandsOnExactly) {
 }
 
 const UsbCase kUsbCases[] = {
-    {"Digitizer_ShiftedByOne", {{0x02, 0x01, 0xA0, 0x0F, 0xE8, 0x03}}, {"C 0 2000 500 1", "P 0 2000 500 1"}, 0,
+    {"Digitizer_ShiftedByOne",
+     {{0x02, 0x01, 0xA0, 0x0F, 0xE8, 0x03}},
+     {"C 0 2000 500 1", "P 0 2000 500 1"},
+     0,
      {0, 1, 0, 0}},
     {"Mouse_IdFromStatus_NoCalibOnKnownSeries", {{0x01, 0x0C, 0x10, 0x00, 0x20, 0x00}}, {"P 3 16 32 0"}, 3},
-    {"Multitouch_SeriesZeroCalibrates", {Report({0x04, 0x05, 0x00, 0x04, 0x00, 0x02}, 64)},
+    {"Multitouch_SeriesZeroCalibrates",
+     {Report({0x04, 0x05, 0x00, 0x04, 0x00, 0x02}, 64)},
      {"C 1 1024 512 1", "P 1 1024 512 1"}},
     {"LeadingZeroDropped", {{0x00, 0x02, 0x01, 0x10, 0x00, 0x20, 0x00}}, {"C 0 16 32 1", "P 0 16 32 1"}},
-    {"ShiftWithoutMaximumCountsAsNone", {{0x02, 0x01, 0xA0, 0x0F, 0xE8, 0x03}}, {"C 0 4000 1000 1", "P 0 4000 1000 1"},
-     0, {0, -1, 0, 0}},
+    {"ShiftWithoutMaximumCountsAsNone",
+     {{0x02, 0x01, 0xA0, 0x0F, 0xE8, 0x03}},
+     {"C 0 4000 1000 1", "P 0 4000 1000 1"},
+     0,
+     {0, -1, 0, 0}},
     {"ShorterThanLayoutDropped", {{0x02, 0x01, 0xA0, 0x0F, 0xE8}}, {}},
     {"ContactIdPastRecordsDropped", {{0x01, 0x65, 0x10, 0x00, 0x20, 0x00}}, {}},  // id 25
     {"OtherFirstBytesIgnored",
@@ -48,15 +55,18 @@ const UsbCase kUsbCases[] = {
     {"SerialFormOverUsb_IdZero", {{0x81, 0x0F, 0x7F, 0x08, 0x00, 'C'}}, {"C 0 2047 1024 1", "P 0 2047 1024 1"}},
     {"Series11_TwoContacts",
      {Report({0x04, 0x01, 0, 0, 0x02, 0x10, 0x00, 0x20, 0x00, 0x00, 0, 0, 0x03, 0x30, 0x00, 0x40, 0x00, 0x02}, 64)},
-     {"P 2 16 32 1", "P 3 48 64 0"}, 11},
+     {"P 2 16 32 1", "P 3 48 64 0"},
+     11},
     {"Series11_OneContactUnlessCountTwo",
      {Report({0x04, 0x01, 0, 0, 0x02, 0x10, 0x00, 0x20, 0x00, 0x01, 0, 0, 0x03, 0x30, 0x00, 0x40, 0x00, 0x01}, 64)},
-     {"P 2 16 32 1"}, 11},
+     {"P 2 16 32 1"},
+     11},
     {"Parallel_SevenOfTenOverTwoReports",
      {Parallel(7, FiveSlots(0)), Parallel(0, {Slot(1, 5, 500, 50), Slot(0, 6, 600, 50), Slot(1, 7, 1, 1)})},
-     {"P 0 0 50 1", "P 1 100 50 1", "P 2 200 50 1", "P 3 300 50 1", "P 4 400 50 1", "P 5 500 50 1",
-      "P 6 600 50 0"},
-     0, {0, 0, 0, 0}, 10},
+     {"P 0 0 50 1", "P 1 100 50 1", "P 2 200 50 1", "P 3 300 50 1", "P 4 400 50 1", "P 5 500 50 1", "P 6 600 50 0"},
+     0,
+     {0, 0, 0, 0},
+     10},
     {"Parallel_ShiftedByReportSix", {Parallel(1, {Slot(1, 0, 4000, 2000)})}, {"P 0 1000 500 1"}, 0, {0, 0, 0, 2}},
     {"Parallel_AnnouncingNoneOrTooManyDropped", {Parallel(0, FiveSlots(0)), Parallel(6, FiveSlots(0))}, {}},
     {"Parallel_SupportPointsAboveTwentyCountsAsTwenty", {Parallel(21, FiveSlots(0))}, {}, 0, {0, 0, 0, 0}, 30},
@@ -64,12 +74,15 @@ const UsbCase kUsbCases[] = {
      {Parallel(7, FiveSlots(0)), Parallel(2, {Slot(1, 0, 3, 3)}), Parallel(0, {Slot(1, 0, 4, 4)}),
       Parallel(1, {Slot(1, 1, 5, 5)})},
      {"P 0 0 50 1", "P 1 100 50 1", "P 2 200 50 1", "P 3 300 50 1", "P 4 400 50 1", "P 1 5 5 1"},
-     0, {0, 0, 0, 0}, 10},
+     0,
+     {0, 0, 0, 0},
+     10},
     {"Parallel_BadContactIdEndsFrame",
      {Parallel(3, {Slot(1, 0, 1, 1), Slot(1, 5, 2, 2), Slot(1, 1, 3, 3)}), Parallel(0, {Slot(1, 1, 9, 9)})},
      {"P 0 1 1 1"}},
-    {"ShortReplyGoesToFrontEndAsWholeRead", {Report({0x03, 0x05, 'X', 0x01, 0x02, 0x03, 0x04}, 64)},
-     {"A " + Hex(Report({0x03, 0x05, 'X', 0x01, 0x02, 0x03, 0x04}, 64))}},
+    {"ShortReplyGoesToFrontEndAsWholeRead",
+     {Report({0x03, 0x05, 'X', 0x01, 0x02, 0x03, 0x04}, 64)},
+     {"A " + ToHex(Report({0x03, 0x05, 'X', 0x01, 0x02, 0x03, 0x04}, 64))}},
     {"LongTextReplyAssembledOnce",
      {Report({0x03, 0x04, 'D', 0x07, 0xc1, 0xc2}, 64), Report({0x03, 0x04, 0x00, 0xc3, 0xc4, 0xc5}, 64),
       Report({0x03, 0x03, 0x00, 0xc6, 0xc7}, 64)},
@@ -95,7 +108,7 @@ TEST(LongReplyTest, HostileLengthsThenGoodFrame) {
     link.recorder.Take();
     link.Feed(Report({0x03, 0x04, 'D', 0x03, '1', '2'}, 64));
     link.Feed(Report({0x03, 0x02, 0x00, '3'}, 64));
-    EXPECT_EQ(link.recorder.Take(), Lines{"A 0304443132" + Hex({'3'})});
+    EXPECT_EQ(link.recorder.Take(), Lines{"A 0304443132" + ToHex({'3'})});
 }
 
 TEST(LongReplyTest, ContinuationWithoutBytesRefused) {
@@ -103,7 +116,7 @@ TEST(LongReplyTest, ContinuationWithoutBytesRefused) {
     link.Feed(Report({0x03, 0x04, 'D', 0x05, 'a', 'b'}, 64));
     link.Feed(Report({0x03, 0x00, 0x00}, 64));
     link.Feed(Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64));  // no long reply under way now
-    EXPECT_EQ(link.recorder.Take(), Lines{"A " + Hex(Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64))});
+    EXPECT_EQ(link.recorder.Take(), Lines{"A " + ToHex(Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64))});
 }
 
 // ---- Hooks ----
@@ -162,20 +175,28 @@ Bytes CommandFrame(int lengthByte, size_t total) {
 }
 
 const SerialCase kSerialCases[] = {
-    {"FiveBytesAt9600_IdZero", 9600, {{0x81, 0x0F, 0x7F, 0x00, 0x01, 0x81, 0x00, 0x01, 0x00, 0x02}},
+    {"FiveBytesAt9600_IdZero",
+     9600,
+     {{0x81, 0x0F, 0x7F, 0x00, 0x01, 0x81, 0x00, 0x01, 0x00, 0x02}},
      {"C 0 2047 1 1", "P 0 2047 1 1", "C 0 1 2 1", "P 0 1 2 1"}},
     {"SixBytesAt57600_IdFromLetter", 57600, {{0x80, 0x01, 0x00, 0x02, 0x00, 'C'}}, {"C 2 128 256 0", "P 2 128 256 0"}},
     {"SixBytesAt19200_IdZero", 19200, {{0x81, 0x00, 0x05, 0x00, 0x06, 'C'}}, {"C 0 5 6 1", "P 0 5 6 1"}},
     {"IdPastRecordsDropped", 57600, {{0x81, 0x00, 0x05, 0x00, 0x06, 'A' + 25}}, {}},
-    {"FramesSplitOverReads", 57600, {{0x55, 0x81, 0x00}, {0x05, 0x00}, {0x06, 'B', 0x0A, 0x02}, {'D', 'q'}},
-     {"C 1 5 6 1", "P 1 5 6 1", "A 0a0244" + Hex({'q'})}},
-    {"PointFlagBytesInsideCommandFrame", 19200, {{0x0A, 0x03, 'D', 0x81, 0x0A}}, {"A 0a034481" + Hex({0x0A})}},
+    {"FramesSplitOverReads",
+     57600,
+     {{0x55, 0x81, 0x00}, {0x05, 0x00}, {0x06, 'B', 0x0A, 0x02}, {'D', 'q'}},
+     {"C 1 5 6 1", "P 1 5 6 1", "A 0a0244" + ToHex({'q'})}},
+    {"PointFlagBytesInsideCommandFrame", 19200, {{0x0A, 0x03, 'D', 0x81, 0x0A}}, {"A 0a034481" + ToHex({0x0A})}},
     {"CommandBytesInsidePointFrame", 19200, {{0x81, 0x0A, 0x0A, 0x00, 0x00, 0x00}}, {"C 0 1290 0 1", "P 0 1290 0 1"}},
-    {"LengthSixtyOneIs63Bytes", 19200, {CommandFrame(61, 63)}, {"A " + Hex(CommandFrame(61, 63))}},
-    {"LengthSixtyTwoIs64Bytes", 19200, {CommandFrame(62, 64), {0x0A, 0x01, 'A'}},
-     {"A " + Hex(CommandFrame(62, 64)), "A 0a0141"}},
-    {"Length255Is64Bytes", 19200, {CommandFrame(255, 64), {0x0A, 0x01, 'A'}},
-     {"A " + Hex(CommandFrame(255, 64)), "A 0a0141"}},
+    {"LengthSixtyOneIs63Bytes", 19200, {CommandFrame(61, 63)}, {"A " + ToHex(CommandFrame(61, 63))}},
+    {"LengthSixtyTwoIs64Bytes",
+     19200,
+     {CommandFrame(62, 64), {0x0A, 0x01, 'A'}},
+     {"A " + ToHex(CommandFrame(62, 64)), "A 0a0141"}},
+    {"Length255Is64Bytes",
+     19200,
+     {CommandFrame(255, 64), {0x0A, 0x01, 'A'}},
+     {"A " + ToHex(CommandFrame(255, 64)), "A 0a0141"}},
     {"LengthZeroResynchronises", 19200, {{0x0A, 0x00, 0x0A, 0x01, 'A'}}, {"A 0a0141"}},
 };
 

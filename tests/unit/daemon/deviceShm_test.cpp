@@ -16,6 +16,7 @@
 
 #include "ControllerLink.h"
 #include "DaemonParam.h"
+#include "Hex.h"
 #include "apitask.h"
 #include "device.h"
 #include "deviceShm.h"
@@ -26,17 +27,6 @@ namespace {
 // next: each test program takes an IPC namespace of its own, so parallel runs never share a key.
 [[maybe_unused]] const bool g_PrivateIpc =
     unshare(CLONE_NEWIPC) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWIPC) == 0;
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Hex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        while (text[i] == ' ') ++i;
-        out.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
 
 Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
@@ -143,58 +133,57 @@ struct RequestCase {
 
 class Requests : public RingFixture, public ::testing::WithParamInterface<RequestCase> {};
 
-TEST_P(Requests, ExactReply) { EXPECT_EQ(Ask(Hex(GetParam().request)), GetParam().reply); }
+TEST_P(Requests, ExactReply) { EXPECT_EQ(Ask(ParseHex(GetParam().request)), GetParam().reply); }
 
 const uint8_t kBranchLength = sizeof(BranchValue) + 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Defaults, Requests,
     ::testing::Values(
-        RequestCase{"Version", "03020030", Cat({Hex("03160030"), Text("2.2.1506"), Bytes(12, 0)})},
-        RequestCase{"Calibration", "03020032", Hex("03120031 66006600 99076600 66009907 99079907")},
-        RequestCase{"ReportMode", "03020045", Hex("0306003C04000000")},
-        RequestCase{"ScreenNo", "03020046", Hex("0303003D00")},
-        RequestCase{"Edge", "03020036", Hex("03160033 64000000 64000000 64000000 64000000 00000000")},
-        RequestCase{"RightClick", "03020038", Hex("030E0034 01000000 0A000000 DC050000")},
-        RequestCase{"Hold", "0302003B", Hex("030A0035 01000000 0A000000")},
-        RequestCase{"Rect", "0302003F", Hex("03160037 00000000 00000000 FF070000 00000000 FF070000")},
-        RequestCase{"Beep", "03020048", Hex("030E003E 00000000 E8030000 C8000000")},
+        RequestCase{"Version", "03020030", Cat({ParseHex("03160030"), Text("2.2.1506"), Bytes(12, 0)})},
+        RequestCase{"Calibration", "03020032", ParseHex("03120031 66006600 99076600 66009907 99079907")},
+        RequestCase{"ReportMode", "03020045", ParseHex("0306003C04000000")},
+        RequestCase{"ScreenNo", "03020046", ParseHex("0303003D00")},
+        RequestCase{"Edge", "03020036", ParseHex("03160033 64000000 64000000 64000000 64000000 00000000")},
+        RequestCase{"RightClick", "03020038", ParseHex("030E0034 01000000 0A000000 DC050000")},
+        RequestCase{"Hold", "0302003B", ParseHex("030A0035 01000000 0A000000")},
+        RequestCase{"Rect", "0302003F", ParseHex("03160037 00000000 00000000 FF070000 00000000 FF070000")},
+        RequestCase{"Beep", "03020048", ParseHex("030E003E 00000000 E8030000 C8000000")},
         RequestCase{"Branch", "0302003C",
-                    Cat({Hex("03"), Bytes{kBranchLength}, Hex("0036"), Bytes(sizeof(BranchValue), 0)})},
-        RequestCase{"FWVersionBeforeAsked", "03020049", Cat({Hex("030D0040"), Text("UNREACHABLE")})},
-        RequestCase{"EEPROMBlock3", "0303004D03", Cat({Hex("03230044 03"), Bytes(30, 0), Hex("4D40")})},
+                    Cat({ParseHex("03"), Bytes{kBranchLength}, ParseHex("0036"), Bytes(sizeof(BranchValue), 0)})},
+        RequestCase{"FWVersionBeforeAsked", "03020049", Cat({ParseHex("030D0040"), Text("UNREACHABLE")})},
+        RequestCase{"EEPROMBlock3", "0303004D03", Cat({ParseHex("03230044 03"), Bytes(30, 0), ParseHex("4D40")})},
         RequestCase{"EEPROMBlock4", "0303004D04", Bytes{}},
         RequestCase{"SetEEPROMBlock4", "0323004C04" + std::string(64, '0'), Bytes{}},
-        RequestCase{"NoHandler", "0302003A", Bytes{}},
-        RequestCase{"OutsideTheSet", "0302004F", Bytes{}},
-        RequestCase{"SerialHeaderEchoed", "0A020046", Hex("0A03003D00")},
-        RequestCase{"LengthZeroThenTwo", "0300020046", Hex("0303003D00")},
-        RequestCase{"ZeroByteInFront", "0003020046", Hex("0303003D00")},
+        RequestCase{"NoHandler", "0302003A", Bytes{}}, RequestCase{"OutsideTheSet", "0302004F", Bytes{}},
+        RequestCase{"SerialHeaderEchoed", "0A020046", ParseHex("0A03003D00")},
+        RequestCase{"LengthZeroThenTwo", "0300020046", ParseHex("0303003D00")},
+        RequestCase{"ZeroByteInFront", "0003020046", ParseHex("0303003D00")},
         RequestCase{"DaemonCommandTooShort", "030100", Bytes{}},
         RequestCase{"SetCalibTooShort", "031100310102030405060708090A0B0C0D0E0F", Bytes{}},
         RequestCase{"SetCalibTooLong", "031300310102030405060708090A0B0C0D0E0F1011", Bytes{}},
-        RequestCase{"SetReportMode", "0306004404010000", Hex("0306003C04000000")},
+        RequestCase{"SetReportMode", "0306004404010000", ParseHex("0306003C04000000")},
         RequestCase{"SetReportModeShort", "03050044040100", Bytes{}}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RingFixture, SetCalibStoresAndAnswersTheRecord) {
-    const Bytes record = Hex("0102030405060708090A0B0C0D0E0F10");
-    EXPECT_EQ(Ask(Cat({Hex("03120031"), record})), Cat({Hex("03120031"), record}));
-    EXPECT_EQ(Ask(Hex("03020032")), Cat({Hex("03120031"), record}));
-    EXPECT_EQ(Ask(Cat({Hex("03110031"), Bytes(record.begin(), record.end() - 1)})), Bytes{});
-    EXPECT_EQ(Ask(Hex("03020032")), Cat({Hex("03120031"), record}));
+    const Bytes record = ParseHex("0102030405060708090A0B0C0D0E0F10");
+    EXPECT_EQ(Ask(Cat({ParseHex("03120031"), record})), Cat({ParseHex("03120031"), record}));
+    EXPECT_EQ(Ask(ParseHex("03020032")), Cat({ParseHex("03120031"), record}));
+    EXPECT_EQ(Ask(Cat({ParseHex("03110031"), Bytes(record.begin(), record.end() - 1)})), Bytes{});
+    EXPECT_EQ(Ask(ParseHex("03020032")), Cat({ParseHex("03120031"), record}));
 }
 
 TEST_F(RingFixture, SetLinzTakesTwoPassesAndSwitchesTheTableOn) {
     Bytes record(sizeof(tagLinzInfo));
     for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(i);
-    const Bytes request = Cat({Hex("03760033"), record});
+    const Bytes request = Cat({ParseHex("03760033"), record});
     ASSERT_EQ(request.size(), 120u);
     Send(request);
     EXPECT_EQ(device->ReadDataFromAppShm(), 64);
     EXPECT_EQ(Received(), Bytes{});
     EXPECT_EQ(device->ReadDataFromAppShm(), 56);
-    EXPECT_EQ(Received(), Cat({Hex("03760032"), record}));
+    EXPECT_EQ(Received(), Cat({ParseHex("03760032"), record}));
     EXPECT_EQ(device->m_LinzEnable, 1);
 }
 
@@ -217,10 +206,10 @@ TEST_F(RingFixture, SetEEPROMBlockLeavesTheSumWord) {
         words.push_back(static_cast<uint8_t>(i));
         words.push_back(0x80);
     }
-    EXPECT_EQ(Ask(Cat({Hex("0323004C00"), words})), Hex("0303004300"));
+    EXPECT_EQ(Ask(Cat({ParseHex("0323004C00"), words})), ParseHex("0303004300"));
     for (int i = 0; i < kEEPROMBlockWords; ++i) EXPECT_EQ(device->m_EEPROM.Word[i], 0x8000 + i) << i;
     EXPECT_EQ(device->m_EEPROM.Word[eeprom::ChecksumWord], sum);
-    EXPECT_EQ(Ask(Hex("0303004D00")), Cat({Hex("03230044 00"), words}));
+    EXPECT_EQ(Ask(ParseHex("0303004D00")), Cat({ParseHex("03230044 00"), words}));
 }
 
 // A directory for one test's files, removed with everything in it.
@@ -253,7 +242,7 @@ TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
         device->m_bCalibValid = c.calibValid ? 0 : 1;
         device->m_CalInfo = tagCalInfo{1, 2, 3, 4, 5, 6, 7, 8};
         for (int i = 0; i < eeprom::CalibWords; ++i) device->m_EEPROM.Word[i] = static_cast<uint16_t>(300 + i);
-        EXPECT_EQ(Ask(Hex("03020043")), Hex("0302003B")) << int(c.interface) << " " << c.series;
+        EXPECT_EQ(Ask(ParseHex("03020043")), ParseHex("0302003B")) << int(c.interface) << " " << c.series;
         EXPECT_EQ(device->m_bCalibValid, c.calibValid) << int(c.interface) << " " << c.series;
         EXPECT_EQ(device->m_CalInfo.LLX, c.calibValid ? 300 : 1) << int(c.interface) << " " << c.series;
         EXPECT_EQ(device->m_CalInfo.URY, c.calibValid ? 307 : 8) << int(c.interface) << " " << c.series;
@@ -291,7 +280,7 @@ TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
                       c.writable ? (prefix + "0.param").c_str() : missing.c_str());
         device->m_HoldInfo.HoldRange = 42;
         device->m_EEPROM.Word[0] = 321;
-        EXPECT_EQ(Ask(Hex(c.request)), Hex(c.reply));
+        EXPECT_EQ(Ask(ParseHex(c.request)), ParseHex(c.reply));
         EXPECT_EQ(device->m_HoldInfo.HoldRange, 42);
         if (c.request[7] == '3') {
             EXPECT_EQ(device->m_CalInfo.LLX, 321);  // the calibration change stays in effect
@@ -301,21 +290,21 @@ TEST_F(RingFixture, SyncRepliesOnlyWhenTheFileWasWritten) {
 
 TEST_F(RingFixture, TextRepliesStopAt63Characters) {
     std::memset(device->m_Controller.ModelName, 'M', sizeof(device->m_Controller.ModelName));  // no terminating zero
-    EXPECT_EQ(Ask(Hex("0302004A")), Cat({Hex("03410041"), Bytes(63, 'M')}));
+    EXPECT_EQ(Ask(ParseHex("0302004A")), Cat({ParseHex("03410041"), Bytes(63, 'M')}));
 }
 
 TEST_F(RingFixture, OnlyTheFirstOfTwoRequestsInOnePassIsAnswered) {
-    EXPECT_EQ(Ask(Hex("03020046 03020045")), Hex("0303003D00"));
-    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+    EXPECT_EQ(Ask(ParseHex("03020046 03020045")), ParseHex("0303003D00"));
+    EXPECT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00"));
 }
 
 TEST_F(RingFixture, RequestSplitOverTwoPassesIsAnsweredOnce) {
-    Send(Hex("0302"));
+    Send(ParseHex("0302"));
     EXPECT_EQ(device->ReadDataFromAppShm(), 2);
-    Send(Hex("0046"));
+    Send(ParseHex("0046"));
     EXPECT_EQ(device->ReadDataFromAppShm(), 2);
     EXPECT_EQ(device->ReadDataFromAppShm(), 0);
-    EXPECT_EQ(Received(), Hex("0303003D00"));
+    EXPECT_EQ(Received(), ParseHex("0303003D00"));
 }
 
 // A front end that died half-way through writing a request: once no byte came for 500 ms the
@@ -335,13 +324,13 @@ TEST_F(RingFixture, UnfinishedRequestIsDroppedAfterHalfASecond) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Send(Hex("030200"));
+        Send(ParseHex("030200"));
         EXPECT_EQ(device->ReadDataFromAppShm(), 3);
         now += c.pause;
         EXPECT_EQ(device->ReadDataFromAppShm(), 0);
         // In time, "46" ends the old packet; abandoned, a whole new request stands alone.
-        EXPECT_EQ(Ask(Hex(c.pause < kUnfinishedPacketMs ? "46" : "03020046")), Hex(c.reply));
-        EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+        EXPECT_EQ(Ask(ParseHex(c.pause < kUnfinishedPacketMs ? "46" : "03020046")), ParseHex(c.reply));
+        EXPECT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00"));
     }
 }
 
@@ -354,19 +343,19 @@ TEST_F(RingFixture, SeventyBytesTakeTwoPasses) {
 
 // A length byte beyond the buffer is refused and the bytes after it looked at for a header.
 TEST_F(RingFixture, OverlongLengthIsRefused) {
-    EXPECT_EQ(Ask(Cat({Hex("03C8"), Bytes(60, 0x41)})), Bytes{});
-    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+    EXPECT_EQ(Ask(Cat({ParseHex("03C8"), Bytes(60, 0x41)})), Bytes{});
+    EXPECT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00"));
 }
 
 TEST_F(RingFixture, ControllerCommandPassesThroughExactly) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     device->m_Port_fd = pipeFds[1];
-    Send(Hex("00 0304 36 01 02 03 000000"));  // zero byte in front, padding behind
+    Send(ParseHex("00 0304 36 01 02 03 000000"));  // zero byte in front, padding behind
     EXPECT_EQ(device->ReadDataFromAppShm(), 6);
     uint8_t out[16];
     EXPECT_EQ(read(pipeFds[0], out, sizeof(out)), 6);
-    EXPECT_EQ(Bytes(out, out + 6), Hex("030436010203"));
+    EXPECT_EQ(Bytes(out, out + 6), ParseHex("030436010203"));
     device->m_Port_fd = -1;
     close(pipeFds[0]);
     close(pipeFds[1]);
@@ -374,7 +363,7 @@ TEST_F(RingFixture, ControllerCommandPassesThroughExactly) {
 }
 
 TEST_F(RingFixture, PassThroughWithoutPortReportsTheFailure) {
-    Send(Hex("03033601 02"));
+    Send(ParseHex("03033601 02"));
     EXPECT_EQ(device->ReadDataFromAppShm(), -1);
 }
 
@@ -394,7 +383,7 @@ TEST_F(RingFixture, PointPackets) {
         device->DevInterface = c.interface;
         tagPointInfo point = c.point;
         device->PassPointToAP(device.get(), &point);
-        EXPECT_EQ(Received(), Hex(c.packet)) << c.packet;
+        EXPECT_EQ(Received(), ParseHex(c.packet)) << c.packet;
     }
 }
 
@@ -405,9 +394,9 @@ TEST_F(RingFixture, FullRingTakesNoPartOfAPacket) {
     tagPointInfo point{0, 1, 10, 10, 0};
     device->PassPointToAP(device.get(), &point);
     EXPECT_EQ(d2a->WriteIndex, 509);
-    EXPECT_EQ(Ask(Hex("03020032")), filler);  // the reply of 20 bytes did not fit either
+    EXPECT_EQ(Ask(ParseHex("03020032")), filler);  // the reply of 20 bytes did not fit either
     device->PassPointToAP(device.get(), &point);
-    EXPECT_EQ(Received(), Hex("038114001400"));
+    EXPECT_EQ(Received(), ParseHex("038114001400"));
 }
 
 struct HostileCase {
@@ -423,7 +412,7 @@ class HostileHeaders : public RingFixture, public ::testing::WithParamInterface<
 TEST_P(HostileHeaders, NothingOutsideTheRingAndRecovery) {
     const HostileCase& c = GetParam();
     tagPortFIFO* ring = c.appToDaemon ? a2d : d2a;
-    Send(Hex("03020046"));
+    Send(ParseHex("03020046"));
     const int32_t saved = ring->*c.field;
     ring->*c.field = c.value;
     const int taken = device->ReadDataFromAppShm();
@@ -436,7 +425,7 @@ TEST_P(HostileHeaders, NothingOutsideTheRingAndRecovery) {
     while (device->ReadDataFromAppShm() != 0) {
     }
     Received();
-    EXPECT_EQ(Ask(Hex("03020046")), Hex("0303003D00"));
+    EXPECT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -454,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RingFixture, RingSizeIsNeverReadBack) {
     a2d->Size = 0;
     d2a->Size = 3;
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(Ask(Hex("03020046")), Hex("0303003D00")) << i;
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00")) << i;
     EXPECT_EQ(d2a->Size, 3);
 }
 

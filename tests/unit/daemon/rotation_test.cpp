@@ -34,20 +34,13 @@ TEST(OrientationOf, RotationsMapAndEverythingElseKeepsOrientation) {
     for (const auto& c : cases) EXPECT_EQ(rotation::OrientationOf(c.first), c.second) << "rotation " << c.first;
 }
 
-class DisplayInit : public TempLogTest {
+class DisplayInit : public DetachedDeviceTest {
 protected:
     void SetUp() override {
-        TempLogTest::SetUp();
         // A display that no server serves, so that the test never meets a real one.
         setenv("DISPLAY", ":65000", 1);
-        device_ = DetachedDevice(param_);
+        DetachedDeviceTest::SetUp();
     }
-    void TearDown() override {
-        device_.reset();
-        TempLogTest::TearDown();
-    }
-    tagDaemonParam param_{};
-    std::unique_ptr<CDeviceObject> device_;
 };
 
 TEST_F(DisplayInit, NothingWhenRotationTrackingIsOff) {

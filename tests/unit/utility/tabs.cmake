@@ -5,7 +5,7 @@ add_executable(utility_tabs_test tabs_main.cpp tabs_fixture.cpp lcdrange_test.cp
                misc_test.cpp display_test.cpp tool_test.cpp ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
 target_include_directories(utility_tabs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
 target_compile_definitions(utility_tabs_test PRIVATE DAEMON_DOUBLE="${double_script}")
-target_link_libraries(utility_tabs_test PRIVATE utility_core Qt5::Test GTest::gtest Threads::Threads)
+target_link_libraries(utility_tabs_test PRIVATE utility_core tovinix_testtools Qt5::Test GTest::gtest Threads::Threads)
 
 foreach(suite Cases/LCDRangeTable Ranges/LCDRangeRefused LCDRangeBounds SettingTab Reads/SettingFailedRead EdgeTab
         MiscTab Bits/MiscBeep Modes/MiscMode DisplayTab Modes/DisplayModes Texts/DisplayEntries
@@ -58,7 +58,7 @@ if(tabs_xvfb)
                  ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
   target_include_directories(utility_tool_screen_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
   target_compile_definitions(utility_tool_screen_test PRIVATE DAEMON_DOUBLE="${double_script}")
-  target_link_libraries(utility_tool_screen_test PRIVATE utility_core Qt5::Test GTest::gtest Threads::Threads)
+  target_link_libraries(utility_tool_screen_test PRIVATE utility_core tovinix_testtools Qt5::Test GTest::gtest Threads::Threads)
   foreach(size 1280x800 800x1280)
     add_test(NAME utility_tool_screen_${size}
              COMMAND ${UNSHARE} --ipc -- ${XVFB_RUN} -a -s "-screen 0 ${size}x24"

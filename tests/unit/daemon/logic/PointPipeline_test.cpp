@@ -35,7 +35,7 @@ struct Controller {
         const tagWriterSettings writer{mode, supportPoints, resolX, resolY};
         Sink sink(*this, writer, tagWriterState{lastSent, multi, &lastUpdate, kSingle, multiMade ? kMulti : -1, &batch,
                                                 &events});
-        PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, point, sink);
+        pipeline::PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, point, sink);
     }
     tagCalibSettings Calib() const { return tagCalibSettings{&cal, &linz, linzEnable, calibValid, interface}; }
 
@@ -122,25 +122,25 @@ protected:
 };
 
 TEST_F(PipelineTest, DirectionSwapsThenMirrorsXThenY) {
-    ExpectStep(CorrectDirection, {{0, 100, 200, 100, 200},
-                                  {-1, 100, 200, 100, 200},  // only values above 0 act
-                                  {1, 100, 200, 1946, 200},
-                                  {2, 100, 200, 100, 1846},
-                                  {3, 100, 200, 1946, 1846},
-                                  {4, 100, 200, 200, 100},
-                                  {5, 100, 200, 1846, 100},
-                                  {6, 100, 200, 200, 1946},
-                                  {7, 100, 200, 1846, 1946},
-                                  {1, 2047, 0, -1, 0}});  // the mirror is about 1023, not clamped here
+    ExpectStep(pipeline::CorrectDirection, {{0, 100, 200, 100, 200},
+                                            {-1, 100, 200, 100, 200},  // only values above 0 act
+                                            {1, 100, 200, 1946, 200},
+                                            {2, 100, 200, 100, 1846},
+                                            {3, 100, 200, 1946, 1846},
+                                            {4, 100, 200, 200, 100},
+                                            {5, 100, 200, 1846, 100},
+                                            {6, 100, 200, 200, 1946},
+                                            {7, 100, 200, 1846, 1946},
+                                            {1, 2047, 0, -1, 0}});  // the mirror is about 1023, not clamped here
 }
 
 TEST_F(PipelineTest, OrientationTurnsByQuarters) {
-    ExpectStep(CorrectOrientation, {{0, 100, 200, 100, 200},
-                                    {1, 100, 200, 1846, 100},
-                                    {2, 100, 200, 1946, 1846},
-                                    {3, 100, 200, 200, 1946},
-                                    {4, 100, 200, 100, 200},
-                                    {-1, 100, 200, 100, 200}});
+    ExpectStep(pipeline::CorrectOrientation, {{0, 100, 200, 100, 200},
+                                              {1, 100, 200, 1846, 100},
+                                              {2, 100, 200, 1946, 1846},
+                                              {3, 100, 200, 200, 1946},
+                                              {4, 100, 200, 100, 200},
+                                              {-1, 100, 200, 100, 200}});
 }
 
 TEST_F(PipelineTest, DisplayAreaMapsOntoItsPartOfTheScreen) {
@@ -148,7 +148,7 @@ TEST_F(PipelineTest, DisplayAreaMapsOntoItsPartOfTheScreen) {
     ExpectStep(
         [&rect](int32_t mode, int32_t* x, int32_t* y) {
             rect.SplitRectMode = static_cast<uint8_t>(mode);
-            ConvertDisplay(rect, x, y);
+            pipeline::ConvertDisplay(rect, x, y);
         },
         {{0, 2047, 0, 2047, 0},
          {1, 2047, 0, 2046, 0},
@@ -169,14 +169,14 @@ TEST_F(PipelineTest, DisplayAreaMapsOntoItsPartOfTheScreen) {
 TEST_F(PipelineTest, CustomAreaWithoutWidthOrHeightLeavesThePoint) {
     for (const tagrectinfo& rect : {tagrectinfo{kSplitCustom, 0, {}, 100, 100, 0, 2047},
                                     tagrectinfo{kSplitCustom, 0, {}, 0, 2047, 500, 500}}) {
-        ExpectStep([&rect](int32_t, int32_t* x, int32_t* y) { ConvertDisplay(rect, x, y); },
+        ExpectStep([&rect](int32_t, int32_t* x, int32_t* y) { pipeline::ConvertDisplay(rect, x, y); },
                    {{9, 1500, 700, 1500, 700}});
     }
 }
 
 TEST_F(PipelineTest, CustomAreaProductsDoNotOverflow) {
     const tagrectinfo rect{kSplitCustom, 0, {}, -2000000000, 2000000000, 0, 2047};
-    ExpectStep([&rect](int32_t, int32_t* x, int32_t* y) { ConvertDisplay(rect, x, y); },
+    ExpectStep([&rect](int32_t, int32_t* x, int32_t* y) { pipeline::ConvertDisplay(rect, x, y); },
                {{9, 2047, 5, 2000000000, 5}});
 }
 
@@ -214,7 +214,7 @@ TEST_F(PipelineTest, CalibrationStepCalibratesClampsAndFlips) {
         c_.linzEnable = c.linz;
         c_.interface = c.interface;
         tagPointInfo point{0, 1, c.x, c.y, 0};
-        CalibratePoint(c_.Calib(), point);
+        pipeline::CalibratePoint(c_.Calib(), point);
         EXPECT_EQ(point.x, c.wantX) << c.what;
         EXPECT_EQ(point.y, c.wantY) << c.what;
     }

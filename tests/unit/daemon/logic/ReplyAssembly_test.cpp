@@ -14,7 +14,7 @@ Lines Assemble(tagReplyAssembly& state, const std::vector<Bytes>& frames) {
     Lines out;
     for (const Bytes& f : frames) {
         const int n = AssembleReply(state, reply, f.data(), static_cast<int>(f.size()));
-        out.push_back(n > 0 ? "= " + Hex(reply, static_cast<size_t>(n)) : std::to_string(n));
+        out.push_back(n > 0 ? "= " + ToHex(reply, static_cast<size_t>(n)) : std::to_string(n));
     }
     return out;
 }
@@ -40,7 +40,7 @@ const AssemblyCase kCases[] = {
      {Report({0x03, 0x04, 'D', 0x07, 0xc1, 0xc2}, 64), Report({0x03, 0x04, 0x00, 0xc3, 0xc4, 0xc5}, 64),
       Report({0x03, 0x03, 0x00, 0xc6, 0xc7}, 64)},
      {"0", "0", "= 030844c1c2c3c4c5c6c7"}},
-    {"LongTextInOneReport", {Report({0x03, 0x04, 'F', 0x02, 'a', 'b'}, 64)}, {"= 030346" + Hex({'a', 'b'})}},
+    {"LongTextInOneReport", {Report({0x03, 0x04, 'F', 0x02, 'a', 'b'}, 64)}, {"= 030346" + ToHex({'a', 'b'})}},
     {"OtherReplyBreaksLongText",
      {Report({0x03, 0x04, 'E', 0x07, 'a', 'b'}, 64), Report({0x03, 0x04, 'X', 1, 2, 3}, 64),
       Report({0x03, 0x02, 'F', 0x00}, 64)},
@@ -48,7 +48,7 @@ const AssemblyCase kCases[] = {
     {"ContinuationWithoutBytesRefused",
      {Report({0x03, 0x04, 'D', 0x05, 'a', 'b'}, 64), Report({0x03, 0x00, 0x00}, 64),
       Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64)},
-     {"0", "-1", "= " + Hex(Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64))}},
+     {"0", "-1", "= " + ToHex(Report({0x03, 0x04, 0x00, 'c', 'd', 'e'}, 64))}},
     {"LongerThanTheBufferDropped", {Report({0x03, 0x04, 'D', 126, 'x', 'y'}, 64)}, {"-1"}},
 };
 
@@ -66,7 +66,7 @@ TEST(ReplyAssemblyHostileTest, LengthsPastTheBufferThenAGoodReply) {
         Assemble(state, frames);
     }
     EXPECT_EQ(Assemble(state, {Report({0x03, 0x04, 'D', 0x03, '1', '2'}, 64), Report({0x03, 0x02, 0x00, '3'}, 64)}),
-              (Lines{"0", "= 0304443132" + Hex({'3'})}));
+              (Lines{"0", "= 0304443132" + ToHex({'3'})}));
 }
 
 TEST(ReplyHookTest, MatchesItsCommandAndSubCommand) {

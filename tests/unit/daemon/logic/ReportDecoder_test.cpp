@@ -95,8 +95,8 @@ TEST(ReportNumberTest, OnlyALeadingZeroIsSkipped) {
         const uint8_t* data = c.read.data();
         int count = static_cast<int>(c.read.size());
         SkipReportNumber(data, count);
-        EXPECT_EQ(data, c.read.data() + c.skipped) << Hex(c.read);
-        EXPECT_EQ(count, static_cast<int>(c.read.size() - c.skipped)) << Hex(c.read);
+        EXPECT_EQ(data, c.read.data() + c.skipped) << ToHex(c.read);
+        EXPECT_EQ(count, static_cast<int>(c.read.size() - c.skipped)) << ToHex(c.read);
     }
 }
 

@@ -15,8 +15,8 @@ struct Writer {
         for (tagPointInfo& r : records) r = tagPointInfo{0, -1, 0, 0, 0};
     }
     void Write(int id, int state, int x, int y, int slots = 5) {
-        WriteMultiSlots(tagSlotState{records, sent, &lastUpdate}, slots, tagPointInfo{id, state, x, y, 0}, kMulti, batch,
-                        sink);
+        writers::WriteMultiSlots(tagSlotState{records, sent, &lastUpdate}, slots, tagPointInfo{id, state, x, y, 0},
+                                 kMulti, batch, sink);
     }
     tagPointInfo records[kMaxContacts];
     tagPointInfo sent[kMaxContacts] = {};
@@ -79,13 +79,13 @@ TEST(SlotWriterRecordsTest, SentRecordsFollowTheWrittenSlots) {
 TEST(EventBatchTest, FlushesAtTheReportAtAnotherHandleAndWhenFull) {
     tagEventBatch batch{};
     RecordingEventSink sink{kOther, kMulti};
-    BatchEvent(batch, sink, kMulti, EV_ABS, ABS_X, 1);
-    BatchEvent(batch, sink, -1, EV_ABS, ABS_Y, 2);  // a device not made takes nothing
-    BatchEvent(batch, sink, kOther, EV_KEY, BTN_LEFT, 1);
-    BatchEvent(batch, sink, kOther, EV_SYN, SYN_REPORT, 0);
+    writers::BatchEvent(batch, sink, kMulti, EV_ABS, ABS_X, 1);
+    writers::BatchEvent(batch, sink, -1, EV_ABS, ABS_Y, 2);  // a device not made takes nothing
+    writers::BatchEvent(batch, sink, kOther, EV_KEY, BTN_LEFT, 1);
+    writers::BatchEvent(batch, sink, kOther, EV_SYN, SYN_REPORT, 0);
     EXPECT_EQ(sink.lines, (Lines{"M: X=1", "S: LEFT=1 SYN"}));
     sink.lines.clear();
-    for (size_t i = 0; i < batch.Events.size() + 1; ++i) BatchEvent(batch, sink, kMulti, EV_ABS, ABS_X, 3);
+    for (size_t i = 0; i < batch.Events.size() + 1; ++i) writers::BatchEvent(batch, sink, kMulti, EV_ABS, ABS_X, 3);
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_EQ(batch.Count, 1u);
 }
