@@ -7,6 +7,7 @@
 
 #include "EEPROMImage.h"
 #include "FrontDebug.h"
+#include "ImageStore.h"
 #include "linzmath.h"
 
 const int TargetX[kCal4PTargets] = {102, 1945, 1945, 102};
@@ -152,36 +153,21 @@ void CCal4P::UpdateCalibInfo() {
     if (StoreCorners() != 0) m_bCompleted = 0;
 }
 
-// 0 when every step succeeded; the first failure ends the store.
+// 0 when the corners were stored everywhere; otherwise nothing of them is.
 int CCal4P::StoreCorners() {
+    if (!CornersHaveArea(m_Corners)) {
+        FRONTLOG(DBG_CALIB, "<CCal4P> The corners enclose no area: nothing stored");
+        return -1;
+    }
     // The image's order: LL, LR, UL, UR.
     const int16_t corners[8] = {m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3],
                                 m_Corners[6], m_Corners[7], m_Corners[4], m_Corners[5]};
-    if (!CornersHaveArea(m_Corners)) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The corners enclose no area: nothing stored");
-        return -1;
-    }
-    unsigned short image[kEEPROMWords];
-    std::memset(image, 0, sizeof image);
-    if (m_pPort->GetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The EEPROM image could not be read: nothing stored");
-        return -1;
-    }
-    bool linearized = false;
-    for (int i = 0; i < eeprom::LinzWords; ++i) linearized = linearized || image[eeprom::LinzFirst + i] != 0;
-    const int first = linearized ? eeprom::LinzCornerFirst : eeprom::CalibFirst;
-    for (int i = 0; i < eeprom::CalibWords; ++i) image[first + i] = static_cast<unsigned short>(corners[i]);
-    if (m_pPort->SetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The daemon did not take the EEPROM image");
-        return -1;
-    }
-    if (m_pPort->m_FamilyCode != 0 && m_pPort->SetEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The controller's EEPROM was not written");
-        return -1;
-    }
-    if (m_pPort->SyncModuleData() != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The daemon did not take the calibration over");
-        return -1;
-    }
-    return 0;
+    tagImageStore store = {"<CCal4P>", DBG_CALIB, nullptr, nullptr};
+    store.edit = [&corners](uint16_t* image) {
+        // A linearized image keeps its calibration with the linearization's corners.
+        const int first = ImageHasLinearization(image) ? eeprom::LinzCornerFirst : eeprom::CalibFirst;
+        for (int i = 0; i < eeprom::CalibWords; ++i) image[first + i] = static_cast<uint16_t>(corners[i]);
+        return true;
+    };
+    return StoreImage(m_pPort, store);
 }

@@ -6,6 +6,7 @@
 
 #include "EEPROMImage.h"
 #include "FrontDebug.h"
+#include "ImageStore.h"
 #include "cal4p.h"
 
 namespace {
@@ -24,31 +25,16 @@ void LogCornerWords(const tagLinzKind& kind, const char* mark, const unsigned sh
     }
 }
 
-// 0 when every step succeeded; the first failure ends the store, so that neither the controller
-// nor the daemon's parameter file gets an image the daemon did not take.
-int StoreImage(CPort* port, const tagLinzKind& kind, const tagLinzState& state) {
-    unsigned short image[kEEPROMWords];
-    std::memset(image, 0, sizeof image);
-    if (port->GetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "%s The EEPROM image could not be read: nothing stored", kind.tag);
-        return -1;
-    }
-    LinzFillImage(image, state.corner, state.delta);
-    LogCornerWords(kind, "", image + eeprom::CalibFirst);
-    LogCornerWords(kind, "2", image + eeprom::LinzCornerFirst);
-    if (port->SetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "%s The daemon did not take the EEPROM image", kind.tag);
-        return -1;
-    }
-    if (port->m_FamilyCode != 0 && port->SetEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "%s The controller's EEPROM was not written", kind.tag);
-        return -1;
-    }
-    if (port->SyncModuleData() != 0) {
-        FRONTERR(DBG_CALIB, "%s The daemon did not take the linearization over", kind.tag);
-        return -1;
-    }
-    return 0;
+// 0 when the linearization was stored everywhere; otherwise nothing of it is.
+int StoreLinearization(CPort* port, const tagLinzKind& kind, const tagLinzState& state) {
+    tagImageStore store = {kind.tag, DBG_CALIB, nullptr, nullptr};
+    store.edit = [&kind, &state](uint16_t* image) {
+        LinzFillImage(image, state.corner, state.delta);
+        LogCornerWords(kind, "", image + eeprom::CalibFirst);
+        LogCornerWords(kind, "2", image + eeprom::LinzCornerFirst);
+        return true;
+    };
+    return StoreImage(port, store);
 }
 
 }  // namespace
@@ -94,14 +80,14 @@ void LinzSaveInput(CalMap* screen, const tagLinzKind& kind, tagLinzState* state,
 void LinzResult(CalMap* screen, const tagLinzKind& kind, tagLinzState* state) {
     const int usable = kind.result(state->measuredX, state->measuredY, state->corner, state->delta);
     if (!usable && screen->m_bCompleted) {
-        FRONTERR(DBG_CALIB, "%s The corners enclose no area: nothing stored", kind.tag);
+        FRONTLOG(DBG_CALIB, "%s The corners enclose no area: nothing stored", kind.tag);
         screen->m_bCompleted = 0;
     }
 }
 
 void LinzStore(CalMap* screen, const tagLinzKind& kind, const tagLinzState& state) {
     if (!screen->m_pPort) return;
-    if (StoreImage(screen->m_pPort, kind, state) != 0) screen->m_bCompleted = 0;
+    if (StoreLinearization(screen->m_pPort, kind, state) != 0) screen->m_bCompleted = 0;
 }
 
 CLinz9Cal::CLinz9Cal(CPort* port, char const* displayName) : CalMap(port, displayName) {
