@@ -2,23 +2,13 @@
 #ifndef TOVINIX_CLIENT_CAL25P_H
 #define TOVINIX_CLIENT_CAL25P_H
 
-#include "cal9p.h"
+#include "linzscreen.h"
 
-class CLinz25Cal : public CalMap {
+class CLinz25Cal : public CLinzScreen {
 public:
     CLinz25Cal(CPort* port, char const* displayName);
     CLinz25Cal();
     ~CLinz25Cal() override;
-
-    void Run() override;
-    int DoCalibration(PointCallback callback) override;
-    void OnDraw() override;
-    void CalCalInfo() override;
-    void UpdateCalibInfo() override;
-    int OnPoint() override;
-    void SaveCurrentInput(int x, int y) override;
-
-    tagLinzState m_Linz;
 };
 
 #endif

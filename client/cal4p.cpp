@@ -2,12 +2,13 @@
 // as the calibration corners of the controller's EEPROM image.
 #include "cal4p.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "EEPROMImage.h"
 #include "FrontDebug.h"
+#include "ImageStore.h"
 #include "linzmath.h"
+#include "sampling.h"
 
 const int TargetX[kCal4PTargets] = {102, 1945, 1945, 102};
 const int TargetY[kCal4PTargets] = {1945, 1945, 102, 102};
@@ -16,91 +17,15 @@ namespace {
 
 constexpr int kFrameLines[] = {102, 1945};
 
-int PacketValue(const unsigned char* low) {
-    return static_cast<int16_t>(static_cast<uint16_t>(low[0] | low[1] << 8)) >> 1;
-}
-
-void Redraw(CalMap* screen) {
-    CDisplayLock lock(screen->m_pDisplay);
-    screen->SendExposeEvent();
-    if (screen->m_pDisplay) XFlush(screen->m_pDisplay);
-}
-
-void TouchSample(CalMap* screen, int x, int y) {
-    screen->m_IdleTicks = 0;
-    screen->m_bTouching = 1;
-    if (screen->m_Progress <= kProgressFull - 1) {
-        const int progress = ++screen->m_Progress;
-        if (progress % 3 == 0 || progress == kProgressFull - 1) Redraw(screen);
-    }
-    if (screen->m_bSkipping) {
-        if (screen->m_SkipLeft != 0 && --screen->m_SkipLeft == 0) {
-            screen->m_bSkipping = 0;
-            screen->m_SumX = 0;
-            screen->m_SumY = 0;
-            screen->m_SampleCount = 0;
-        }
-    } else if (screen->m_SampleCount < screen->m_SamplesPerPoint) {
-        screen->SaveCurrentInput(x, y);
-    }
-}
-
-void LiftOff(CalMap* screen) {
-    screen->m_bTouching = 0;
-    screen->m_Progress = 0;
-    Redraw(screen);
-    if (screen->m_SampleCount < screen->m_SamplesPerPoint) {
-        // Lifted too early: the same target from the start.
-        screen->m_SkipLeft = kDefaultSkip;
-        screen->m_bSkipping = 1;
-        screen->m_SampleCount = 0;
-    } else if (screen->m_CurrentPoint >= screen->m_PointCount) {
-        {
-            CDisplayLock lock(screen->m_pDisplay);
-            screen->SendQuitEvent();
-            if (screen->m_pDisplay) XFlush(screen->m_pDisplay);
-        }
-        screen->m_bQuitSent = 1;
-    } else {
-        screen->m_bSkipping = 1;
-        screen->m_SkipLeft = kDefaultSkip;
-    }
-}
-
 }  // namespace
 
-int CalGetPointCallback(void* user, unsigned char* packet) {
-    if (!user) {
-        FRONTLOG(DBG_CALIB, "<CCal4P> Callback Points Fail due to NULL Pointer");
-        return 0;
-    }
-    CalMap* screen = static_cast<CalMap*>(user);
-    const int status = packet[1];
-    const int x = PacketValue(packet + 2);
-    const int y = PacketValue(packet + 4);
-    FRONTLOG(DBG_CALIB, "<CCal4P> DrawCallback Points:: state=%X, x=%d, y=%d", status, x, y);
-    if (status & kPointTouchBit) {
-        TouchSample(screen, x, y);
-    } else {
-        LiftOff(screen);
-    }
-    FRONTLOG(DBG_CALIB, "<CCal4P> Callback Points:: X = %d, Y = %d PointsRecved=%d", x, y, screen->m_SampleCount);
-    return 1;
+CCal4P::CCal4P(CPort* port, char const* displayName) : CalMap(port, displayName) {
+    m_Sampling.m_PointCount = kCal4PTargets;
 }
 
-CCal4P::CCal4P(CPort* port, char const* displayName) : CalMap(port, displayName) { InitTargets(); }
-
-CCal4P::CCal4P() : CalMap() { InitTargets(); }
+CCal4P::CCal4P() : CalMap() { m_Sampling.m_PointCount = kCal4PTargets; }
 
 CCal4P::~CCal4P() = default;
-
-void CCal4P::InitTargets() {
-    m_PointCount = kCal4PTargets;
-    m_CurrentPoint = 0;
-    std::memset(m_Corners, 0, sizeof m_Corners);
-    std::memset(m_AvgX, 0, sizeof m_AvgX);
-    std::memset(m_AvgY, 0, sizeof m_AvgY);
-}
 
 void CCal4P::Run() { RunWithTimer(CalGetPointCallback); }
 
@@ -111,27 +36,19 @@ int CCal4P::DoCalibration(PointCallback callback) {
 
 int CCal4P::OnPoint() { return 1; }
 
-void CCal4P::SaveCurrentInput(int x, int y) {
-    m_SumX += x;
-    m_SumY += y;
-    ++m_SampleCount;
-    if (m_SamplesPerPoint == 0 || m_SampleCount != m_SamplesPerPoint) return;
-    m_Progress = kProgressTaken;
-    const int current = m_CurrentPoint;
-    if (current < m_PointCount && current < kCal4PTargets) {
-        m_AvgX[current] = static_cast<int32_t>(m_SumX / m_SamplesPerPoint);
-        m_AvgY[current] = static_cast<int32_t>(m_SumY / m_SamplesPerPoint);
-        m_CurrentPoint = current + 1;
-        FRONTLOG(DBG_CALIB, "<CCal4P> Show Next Point:: %d", current + 1);
-        OnDraw();
-    }
-    if (m_CurrentPoint == m_PointCount) m_bCompleted = 1;
+void CCal4P::SaveCurrentInput(int x, int y) { AverageSample(this, x, y, kCal4PTargets, TakeTarget); }
+
+void CCal4P::TakeTarget(CalMap* base, int target, int32_t x, int32_t y) {
+    CCal4P* screen = static_cast<CCal4P*>(base);
+    screen->m_AvgX[target] = x;
+    screen->m_AvgY[target] = y;
+    FRONTLOG(DBG_CALIB, "<CCal4P> Show Next Point:: %d", target + 1);
 }
 
 void CCal4P::OnDraw() {
     // Read once: the receive thread moves it on.
-    const int current = m_CurrentPoint;
-    const bool shown = current < m_PointCount && current < kCal4PTargets;
+    const int current = m_Sampling.m_CurrentPoint;
+    const bool shown = current < m_Sampling.m_PointCount && current < kCal4PTargets;
     const int target[2] = {shown ? TargetX[current] : 0, shown ? TargetY[current] : 0};
     DrawTargetScreen(kFrameLines, static_cast<int>(std::size(kFrameLines)), shown ? target : nullptr);
 }
@@ -152,36 +69,21 @@ void CCal4P::UpdateCalibInfo() {
     if (StoreCorners() != 0) m_bCompleted = 0;
 }
 
-// 0 when every step succeeded; the first failure ends the store.
+// 0 when the corners were stored everywhere; otherwise nothing of them is.
 int CCal4P::StoreCorners() {
+    if (!CornersHaveArea(m_Corners)) {
+        FRONTLOG(DBG_CALIB, "<CCal4P> The corners enclose no area: nothing stored");
+        return -1;
+    }
     // The image's order: LL, LR, UL, UR.
     const int16_t corners[8] = {m_Corners[0], m_Corners[1], m_Corners[2], m_Corners[3],
                                 m_Corners[6], m_Corners[7], m_Corners[4], m_Corners[5]};
-    if (!CornersHaveArea(m_Corners)) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The corners enclose no area: nothing stored");
-        return -1;
-    }
-    unsigned short image[kEEPROMWords];
-    std::memset(image, 0, sizeof image);
-    if (m_pPort->GetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The EEPROM image could not be read: nothing stored");
-        return -1;
-    }
-    bool linearized = false;
-    for (int i = 0; i < eeprom::LinzWords; ++i) linearized = linearized || image[eeprom::LinzFirst + i] != 0;
-    const int first = linearized ? eeprom::LinzCornerFirst : eeprom::CalibFirst;
-    for (int i = 0; i < eeprom::CalibWords; ++i) image[first + i] = static_cast<unsigned short>(corners[i]);
-    if (m_pPort->SetDaemonEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The daemon did not take the EEPROM image");
-        return -1;
-    }
-    if (m_pPort->m_FamilyCode != 0 && m_pPort->SetEEPROM(image) != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The controller's EEPROM was not written");
-        return -1;
-    }
-    if (m_pPort->SyncModuleData() != 0) {
-        FRONTERR(DBG_CALIB, "<CCal4P> The daemon did not take the calibration over");
-        return -1;
-    }
-    return 0;
+    tagImageStore store = {"<CCal4P>", DBG_CALIB, nullptr, nullptr};
+    store.edit = [&corners](uint16_t* image) {
+        // A linearized image keeps its calibration with the linearization's corners.
+        const int first = ImageHasLinearization(image) ? eeprom::LinzCornerFirst : eeprom::CalibFirst;
+        for (int i = 0; i < eeprom::CalibWords; ++i) image[first + i] = static_cast<uint16_t>(corners[i]);
+        return true;
+    };
+    return StoreImage(m_pPort, store);
 }

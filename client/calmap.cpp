@@ -172,13 +172,6 @@ void CalMap::InitMembers() {
     m_bHookRegistered = 0;
     std::memset(m_Pixel, 0, sizeof m_Pixel);
     m_ScreenNo = 0;
-    m_SumX = m_SumY = 0;
-    m_PointCount = 4;
-    m_CurrentPoint = 0;
-    m_bSkipping = 1;
-    m_SampleCount = 0;
-    m_SamplesPerPoint = kDefaultSamples;
-    m_SkipLeft = kDefaultSkip;
     m_bCompleted = 0;
     m_bQuit = 0;
     m_bWindowCreated = 0;
@@ -188,8 +181,6 @@ void CalMap::InitMembers() {
     m_bTimerStopped = 1;
     m_IdleTicks = 0;
     m_bQuitSent = 0;
-    m_bTouching = 0;
-    m_Progress = 0;
     m_bAbandoned = 0;
     m_bTimerWanted = 0;
     m_bTimerJoinable = 0;
@@ -534,8 +525,9 @@ void CalMap::DrawTargetScreen(const int* lines, int lineCount, const int* target
         const int y = PixelY(target[1]);
         const bool blink = !noTimer && (m_IdleTicks & 1);
         DrawCross(x, y, kTargetRadius, m_Pixel[blink ? kColorYellow : kColorWhite], kCrossLineWidth);
-        const int progress = m_Progress;
-        if (m_bTouching && progress <= kProgressFull) DrawProgress(x, y, kTargetRadius, m_Pixel[kColorBlue], progress);
+        const int progress = m_Sampling.m_Progress;
+        if (m_Sampling.m_bTouching && progress <= kProgressFull)
+            DrawProgress(x, y, kTargetRadius, m_Pixel[kColorBlue], progress);
     }
     if (!noTimer) UpdateTimer(w, h);
     CalMap::OnDraw();
@@ -721,7 +713,7 @@ void* CalMap::TimerThreadRoutine(void* arg) {
 }
 
 void CalMap::TimerTick() {
-    if (m_bCompleted || m_bQuitSent || m_bTouching || !m_bWindowCreated) return;
+    if (m_bCompleted || m_bQuitSent || m_Sampling.m_bTouching || !m_bWindowCreated) return;
     int ticks;
     {
         // Not in the middle of a drawing: the blink and the bar of one picture show one tick.

@@ -13,16 +13,13 @@
 #include <pthread.h>
 
 #include "CPort.h"
+#include "sampling.h"
 
 constexpr int kColorCount = 20;
 constexpr int kScreenScale = 2048;      // controller units on each axis
 constexpr int kIdleTicksToQuit = 30;    // idle seconds that end a run
 constexpr int kQuitKeycode = 81;        // the key the screens send themselves to end the loop
 constexpr long kScreenEventMask = 0xA047;
-constexpr int kProgressFull = 75;       // samples of one touch drawn as the arc
-constexpr int kProgressTaken = 76;      // the target was taken: no arc
-constexpr int kDefaultSkip = 25;
-constexpr int kDefaultSamples = 50;
 constexpr int kTargetRadius = 24;       // a calibration target's cross and arc
 constexpr int kFrameLineWidth = 2;
 constexpr int kCrossLineWidth = 5;
@@ -119,13 +116,7 @@ public:
     int m_bHookRegistered;
     unsigned long m_Pixel[kColorCount];
     int m_ScreenNo;
-    int64_t m_SumX, m_SumY;
-    int m_PointCount;
-    std::atomic<int> m_CurrentPoint;
-    int m_bSkipping;
-    int m_SampleCount;
-    int m_SamplesPerPoint;
-    int m_SkipLeft;
+    tagSampling m_Sampling;  // the shared point callback's (sampling.cpp)
     std::atomic<int> m_bCompleted;
     std::atomic<int> m_bQuit;
     std::atomic<int16_t> m_bWindowCreated;
@@ -135,8 +126,6 @@ public:
     std::atomic<int16_t> m_bTimerStopped;
     std::atomic<int> m_IdleTicks;
     std::atomic<int16_t> m_bQuitSent;
-    std::atomic<int16_t> m_bTouching;
-    std::atomic<int> m_Progress;
 
     // Run state beyond the screen's own members.
     std::atomic<int> m_bAbandoned;     // Esc or a signal: nothing is stored, whatever was taken

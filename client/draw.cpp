@@ -2,9 +2,9 @@
 #include "draw.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "FrontDebug.h"
+#include "sampling.h"
 
 const char CDrawTest::strClear[] = "Clear";
 const char CDrawTest::strQuit[] = "Quit";
@@ -16,24 +16,13 @@ constexpr int kQuitColumn = 6;
 constexpr int kCellRow = 6;  // counted from the top: the second row from the bottom
 constexpr int kFirstIgnoredId = 20;
 
-int PacketValue(const unsigned char* low) {
-    return static_cast<int16_t>(static_cast<uint16_t>(low[0] | low[1] << 8)) >> 1;
-}
-
 }  // namespace
 
-CDrawTest::CDrawTest(CPort* port, char const* displayName) : CalMap(port, displayName) { InitContacts(); }
+CDrawTest::CDrawTest(CPort* port, char const* displayName) : CalMap(port, displayName) {}
 
-CDrawTest::CDrawTest() : CalMap() { InitContacts(); }
+CDrawTest::CDrawTest() : CalMap() {}
 
 CDrawTest::~CDrawTest() = default;
-
-void CDrawTest::InitContacts() {
-    m_CurrentPoint = 0;
-    std::memset(m_LastX, 0, sizeof m_LastX);
-    std::memset(m_LastY, 0, sizeof m_LastY);
-    std::memset(m_Down, 0, sizeof m_Down);
-}
 
 void CDrawTest::Run() { DoCalibration(DrawPointCallback); }
 

@@ -34,12 +34,11 @@ public:
     static const char strClear[];
     static const char strQuit[];
 
-    int32_t m_LastX[kDrawContacts];  // pixel position of each contact's last point
-    int32_t m_LastY[kDrawContacts];
-    int32_t m_Down[kDrawContacts];   // 1 while the contact touches
+    int32_t m_LastX[kDrawContacts] = {};  // pixel position of each contact's last point
+    int32_t m_LastY[kDrawContacts] = {};
+    int32_t m_Down[kDrawContacts] = {};  // 1 while the contact touches
 
 private:
-    void InitContacts();
     void DrawCorners(int id, bool touching, int px, int py);
     void DrawTrack(int id, bool touching, int px, int py);
 };

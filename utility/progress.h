@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-// 1 when the eight words (LLx, LLy, LRx, LRy, ULx, ULy, URx, URy) are positions on the panel
-// whose two calibration triangles (the diagonal LL-UR with UL, and with LR) both have an area.
-int IsUsableCorners(const uint16_t* corners);
-
 // What clearing the linearization makes of the image (64 words): without a linearization the
 // default corners become the calibration; with one, its measured corners do (or the default
 // corners when they are unusable), and the linearization goes. The checksum is filled in.

@@ -3,9 +3,8 @@
 # touches at the four targets; afterwards touches at those raw points leave the virtual device
 # at the targets' screen positions, and the daemon's image, the controller's own EEPROM and the
 # parameter file hold the new corners.
-. "$(dirname "$0")/../calibtool/lib.sh"
+. "$(dirname "$0")/lib.sh"
 
-SCREEN_OUT=$R/screen.out
 # Raw LL, LR, UR, UL as the skewed panel reports the targets (in the order they are shown).
 RAW=(420 360 1690 240 1810 1660 290 1760)
 # Where they must come out: the targets' screen positions, y from the top.
@@ -14,13 +13,7 @@ CENTRE=(1050 1010)
 
 start_all
 # Family 1: the controller's own EEPROM is written, and no report format is switched.
-"$B/tests/tools/screen-run/screen-run" -d 32 -f 1 Cal </dev/null >"$SCREEN_OUT" 2>&1 &
-SCREEN_PID=$!
-wait_line "$SCREEN_OUT" 'Begin Event Message Loop' 90 >/dev/null || { cat "$SCREEN_OUT"; fail "no calibration window"; }
-for i in 0 2 4 6; do touch_target "${RAW[$i]}" "${RAW[$((i + 1))]}"; done
-wait "$SCREEN_PID" || { cat "$SCREEN_OUT"; fail "screen-run ended with status $?"; }
-grep -qx "result: ok" "$SCREEN_OUT" || { cat "$SCREEN_OUT"; fail "the run did not finish"; }
-expect_branch_zero
+cal4p_run 1 ok "${RAW[@]}"
 
 # Words 0-7: LL, LR, UL, UR; 33-40 keep the controller's own corners.
 # shellcheck disable=SC2086

@@ -62,6 +62,9 @@ Per entry: answers
   script H|H|...    answer the next packet with these writes (hex), 20 ms apart
   fail WHAT [N|off] give no answer to requests that match WHAT: the next N of them, or
                     until "fail WHAT off"; "fail off" clears every switch of the entry
+  lose WHAT [N|off] carry out requests that match WHAT but lose their answers (the next N,
+                    or until "lose WHAT off"; "lose off" clears them): a request the client
+                    counts as failed although it was done
   emit HEX          write these bytes into the daemon-to-application ring now
   fill              fill the application-to-daemon ring and stop taking bytes
   ring-size N       write N as the daemon-to-application ring's size field
@@ -86,10 +89,14 @@ the right length store them, get requests answer them)
                     preset the branch value, the report mode ('E' answers it), the screen
                     number ('F'), the series code (0 by default) and the calibration-valid
                     flag ('C' sets it as the daemon does)
+  sync              do what a 'C' does (without counting it): as if a front end had
+                    synchronised before, so that the parameter file matches the image
   dump [NAME]       print the entry's state, one "state I ..." line each: entry, branch,
                     mode, screen, the records (fields and hex=bytes), deeprom and ceeprom (64
-                    hex words), sync (counts of 'C' and 'N', calvalid, linz switch), text
-                    lines; NAME limits it to one of them. "dump table" prints the table.
+                    hex words), sync (counts of 'C' and 'N', calvalid, linz switch), param
+                    (what the last 'C' filed: "none", or the image's 64 hex words and the
+                    filed records as NAME=hex), text lines; NAME limits it to one of them.
+                    "dump table" prints the table.
 
 'C' (USB with series 0, serial with series up to 6) takes the calibration, the linearization
 and its switch from the daemon's image and sets calvalid; otherwise clears calvalid. '=' is
@@ -131,7 +138,7 @@ Events on standard output: "ready"; for each pass taken, "rx <hex bytes>" and "r
 complete request "req TIME I KIND C OUTCOME PAYLOAD": monotonic seconds, entry, d (daemon
 command) or c (controller command), the request character (0xNN when not printable), ok
 (answered), none (the daemon gives no answer: wrong length, no handler, block above 3),
-silent, fail (a switch), or script, and the payload hex (daemon: the bytes after the
+silent, fail (a switch), lost (done, the answer lost), or script, and the payload hex (daemon: the bytes after the
 character; controller: the arguments); "done <what>".
 """
 
@@ -261,6 +268,7 @@ RECORD_FIELDS = {
     "beep": [("BeepState", "B", 0), ("BeepDevice", "B", 1), ("BeepFreq", "i", 4), ("BeepLength", "i", 8)],
 }
 RECORD_SIZE = {"cal": 16, "linz": 116, "edge": 20, "click": 12, "hold": 8, "rect": 20, "beep": 12}
+PARAM_RECORDS = ("cal", "linz", "edge", "click", "hold", "rect")  # the records a parameter file keeps
 RECORD_DEFAULT = {
     "cal": dict(zip(("LLX", "LLY", "LRX", "LRY", "ULX", "ULY", "URX", "URY"), DEFAULT_CORNERS)),
     "linz": dict(zip(("LLX", "LLY", "LRX", "LRY", "ULX", "ULY", "URX", "URY"), DEFAULT_CORNERS)),
@@ -441,6 +449,7 @@ class Controller:
         self.late_ms = 0
         self.script = None
         self.fails = []  # [Matcher, remaining or None]
+        self.losses = []  # the same for answers that are lost
         self.pending = []  # (due time, bytes)
         self.stream = False
         self.stream_xy = 0
@@ -462,6 +471,7 @@ class Controller:
         self.ceeprom = [0] * 64
         self.deeprom = default_image() if double.image == "default" else [0] * 64
         self.requests = []  # (controller?, char, sub) of each complete request
+        self.param = None  # the parameter file: what the last 'C' filed
 
     def tag(self):
         return "" if self.index == self.double.first else "@%d" % self.index
@@ -624,6 +634,9 @@ class Controller:
 
     def sync_data(self):
         self.syncs["C"] += 1
+        self.take_over()
+
+    def take_over(self):
         if (self.interface == 0 and self.series == 0) or (self.interface == 1 and self.series <= 6):
             words = [signed16(w) for w in self.deeprom]
             corners = dict(zip(("LLX", "LLY", "LRX", "LRY", "ULX", "ULY", "URX", "URY"), words[0:8]))
@@ -638,6 +651,8 @@ class Controller:
             self.calvalid = 1
         else:
             self.calvalid = 0
+        # The daemon files its image and settings records on every 'C'.
+        self.param = (list(self.deeprom), {name: self.records[name] for name in PARAM_RECORDS})
 
     def daemon_answer(self, p):
         if len(p) < 4:
@@ -693,14 +708,15 @@ class Controller:
             return [bytes([h, 35, 0, ord("D"), block]) + words]
         return []
 
-    def failing(self, packet):
-        for switch in self.fails:
+    @staticmethod
+    def switched(switches, packet):
+        for switch in switches:
             matcher, left = switch
             if matcher.matches(packet):
                 if left is not None:
                     switch[1] -= 1
                     if switch[1] <= 0:
-                        self.fails.remove(switch)
+                        switches.remove(switch)
                 return True
         return False
 
@@ -709,8 +725,11 @@ class Controller:
         if self.silent:
             self.silent -= 1
             outcome = "silent"
-        elif self.failing(packet):
+        elif self.switched(self.fails, packet):
             outcome = "fail"
+        elif self.switched(self.losses, packet):
+            self.daemon_answer(packet) if packet[2] == 0 else self.controller_answer(packet)
+            outcome = "lost"
         elif self.script is not None:
             writes, self.script = self.script, None
             outcome = "script"
@@ -800,6 +819,13 @@ class Controller:
         if what in (None, "sync"):
             lines.append("state %d sync C=%d N=%d calvalid=%d linz=%d series=%d" % (
                 i, self.syncs["C"], self.syncs["N"], self.calvalid, self.linz_switch, self.series))
+        if what in (None, "param"):
+            if self.param is None:
+                lines.append("state %d param none" % i)
+            else:
+                words, records = self.param
+                lines.append("state %d param %s %s" % (i, " ".join("%04x" % w for w in words), " ".join(
+                    "%s=%s" % (name, records[name].hex()) for name in PARAM_RECORDS)))
         if what in (None, "text"):
             for name, text in self.texts.items():
                 lines.append("state %d text %s %s" % (i, name, text.decode(errors="replace")))
@@ -849,16 +875,17 @@ class Controller:
             self.late_ms = int(rest[0])
         elif cmd == "script":
             self.script = [bytes.fromhex(piece) for piece in " ".join(rest).split("|")]
-        elif cmd == "fail":
+        elif cmd in ("fail", "lose"):
+            switches = self.fails if cmd == "fail" else self.losses
             if rest == ["off"]:
-                self.fails = []
+                switches.clear()
             else:
                 matcher = Matcher(rest[0])
-                self.fails = [s for s in self.fails if s[0].text != matcher.text]
+                switches[:] = [s for s in switches if s[0].text != matcher.text]
                 if rest[1:] != ["off"]:
                     left = int(rest[1]) if len(rest) > 1 else None
                     if left is None or left > 0:
-                        self.fails.append([matcher, left])
+                        switches.append([matcher, left])
         elif cmd == "emit":
             self.write(bytes.fromhex(" ".join(rest)))
         elif cmd == "points":
@@ -898,6 +925,8 @@ class Controller:
             value = number(rest[0])
             attribute = {"mode": "report_mode"}.get(cmd, cmd)
             setattr(self, attribute, value & 0xFF if cmd in ("mode", "screen") else value)
+        elif cmd == "sync":
+            self.take_over()
         elif cmd == "dump":
             self.dump(rest[0] if rest else None)
         else:

@@ -61,6 +61,18 @@ bool ControllerModel::Configure(const Words& words, std::string& error) {
     return true;
 }
 
+bool ControllerModel::RefuseWrite(const Words& words, std::string& error) {
+    long long word = 0, count = 0;
+    if (words.size() != 3 || !ParseNumber(words[1], 0, kWords - 1, word) || !ParseNumber(words[2], 0, 1000000, count)) {
+        error = "usage: refuse-write WORD COUNT";
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_RefusedWord = word;
+    m_RefusalsLeft = count;
+    return true;
+}
+
 Bytes ControllerModel::Pad(Bytes report) const {
     if (report.size() < m_Size) report.resize(m_Size, 0);
     return report;
@@ -107,6 +119,10 @@ bool ControllerModel::Answer(const Bytes& output, std::vector<Bytes>& replies) {
             break;
         }
         case 'B': {
+            if (m_RefusalsLeft > 0 && arg == m_RefusedWord) {
+                --m_RefusalsLeft;
+                break;
+            }
             if (arg < m_EEPROM.size() && cmd.size() > 5) m_EEPROM[arg] = static_cast<uint16_t>(cmd[4] | cmd[5] << 8);
             replies = {Pad({kHeader, 2, 'X', arg})};
             break;

@@ -21,6 +21,9 @@ public:
     // The replies to one output report; false when no description is set. An EEPROM word
     // write ('B') changes the image that later reads ('C') give.
     bool Answer(const Bytes& output, std::vector<Bytes>& replies);
+    // "refuse-write WORD COUNT": the next COUNT writes of that EEPROM word change nothing and
+    // get no answer (a controller that does not take a write).
+    bool RefuseWrite(const Words& words, std::string& error);
 
 private:
     std::vector<Bytes> Text(uint8_t command, const std::string& text) const;
@@ -34,6 +37,8 @@ private:
     Bytes m_RCLK = {0x02, 0x00};
     bool m_Split = true;
     size_t m_Size = 64;
+    long long m_RefusedWord = -1;
+    long long m_RefusalsLeft = 0;
 };
 
 #endif

@@ -42,6 +42,7 @@ void UsbController::AddCommands(Script& script) {
     script.Add("feature", [this](const Words& w, std::string& e) { return Feature(w, e); });
     script.Add("on", [this](const Words& w, std::string& e) { return m_Rules.AddFromWords(w, e); });
     script.Add("controller", [this](const Words& w, std::string& e) { return m_Model.Configure(w, e); });
+    script.Add("refuse-write", [this](const Words& w, std::string& e) { return m_Model.RefuseWrite(w, e); });
     script.Add("wait-output", [this](const Words& w, std::string& e) { return m_Outputs.WaitCommand(w, e); });
 }
 

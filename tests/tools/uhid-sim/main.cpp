@@ -25,6 +25,8 @@ const char kUsage[] =
     "                                  answer the daemon's commands (after the 'on' rules):\n"
     "                                  texts split over reports, EEPROM words (63 given: the\n"
     "                                  sum word is added), IAP and right-click replies\n"
+    "  refuse-write WORD COUNT         the next COUNT EEPROM writes of WORD change nothing\n"
+    "                                  and get no answer\n"
     "  wait-output [HEXPREFIX|* [MS]]  wait for an output report (default 5000 ms)\n"
     "  sleep MS | destroy | quit       destroy unplugs and logs 'destroyed hidrawN'\n"
     "Numbers are decimal or 0x hex. Log lines (standard output or FILE, flushed): started,\n"

@@ -3,8 +3,8 @@ around a run per interface and family."""
 
 import unittest
 
-from screenkit import (Double, Screen, Xvfb, block_writes, branch_values, checksum, escaped_run,
-                       request_pairs, store_requests, touch_steps)
+from screenkit import (STEP_LINES, Double, Screen, Xvfb, block_writes, branch_values, checksum, escaped_run,
+                       request_pairs, settled_store, store_failures, store_requests, stored_state, touch_steps)
 
 TARGETS = [(102, 1945), (1945, 1945), (1945, 102), (102, 102)]  # LL, LR, UR, UL
 IMAGE_ORDER = (0, 1, 3, 2)  # words 0-7 hold LL, LR, UL, UR
@@ -95,29 +95,30 @@ class Store(unittest.TestCase):
 
 
 class StoreFailure(unittest.TestCase):
-    """A store step that fails makes the run terminated, and nothing follows a failed write."""
+    """A store step that fails makes the run terminated and leaves the daemon's image, its
+    parameter file and the controller's EEPROM as they were."""
 
     SKEWED = [(300, 1700), (1800, 1850), (1650, 260), (180, 410)]
 
-    CASES = [
-        # name, the double's failure switch, family, the store requests that reach the double
-        ("image read", "fail M", 3, ["M"]),
-        ("daemon write of block 2", "fail L/2", 3, ["M"] * 4 + ["L"] * 3),
-        ("controller write", "fail ctl:B", 3, ["M"] * 4 + ["L"] * 4 + ["B"]),
-        ("synchronise", "fail C", 0, ["M"] * 4 + ["L"] * 4 + ["C"]),
-    ]
-
     def test_each_step_failing(self):
-        for name, switch, family, reaching in self.CASES:
-            with self.subTest(name), Double() as d, Xvfb(1280, 800) as x:
-                d.cmd(switch)
-                self.assertEqual(finished_run(d, x, touch_steps(self.SKEWED), family), "terminated")
-                # A request that gets no answer is sent three times.
-                reqs = d.requests()
-                got = [c for c in store_requests(reqs)]
-                expected = [c for c in reaching[:-1]] + [reaching[-1]] * 3
-                self.assertEqual(got, expected)
-                self.assertEqual(branch_values(reqs)[-1], 0)
+        for family in (0, 3):
+            for name, switch, steps, step in store_failures(family):
+                with self.subTest(name, family=family), Double() as d, Xvfb(1280, 800) as x:
+                    d.cmd("deeprom 45 4660")  # a word the store keeps
+                    d.cmd("deeprom 63 %d" % checksum(d.image()))
+                    before = settled_store(d, family)
+                    d.cmd(switch)
+                    with Screen("Cal", x, family=family) as screen:
+                        screen.ready()
+                        d.cmd(touch_steps(self.SKEWED))
+                        self.assertEqual(screen.result(), "terminated")
+                        self.assertEqual(screen.count("<CCal4P> " + STEP_LINES[step]), 1)
+                        self.assertEqual(screen.count("<CCal4P> The image read before is back"),
+                                         0 if step == "M" else 1)
+                    reqs = d.requests()
+                    self.assertEqual(store_requests(reqs), steps)
+                    self.assertEqual(stored_state(d), before)
+                    self.assertEqual(branch_values(reqs)[-1], 0)
 
     def test_degenerate_corners_are_not_stored(self):
         cases = [

@@ -1,12 +1,13 @@
 """Linearization screens against the daemon double: the words a finished 9- or 25-point run
-stores, what Esc, a failed step or unusable corners store (nothing), and the grid and target on
-the screen."""
+stores, what Esc or unusable corners store (nothing), what a failed store step leaves (what was
+there before), and the grid and target on the screen."""
 
 import os
 import tempfile
 import unittest
 
-from screenkit import Double, Screen, Xvfb, block_writes, branch_values, checksum, rgb, store_requests, touch_steps
+from screenkit import (STEP_LINES, Double, Screen, Xvfb, block_writes, branch_values, checksum, rgb, settled_store,
+                       store_failures, store_requests, stored_state, touch_steps)
 from screenprobe import pixel, shot_when
 
 GRID = [102, 512, 1024, 1536, 1945]        # columns; also the rows of the corrected frame
@@ -117,8 +118,7 @@ class Store(unittest.TestCase):
 
 
 class Abandon(unittest.TestCase):
-    """Esc, a failed store step or corners without area: the run is terminated and nothing is
-    written after the point where it stopped."""
+    """Esc or corners without area: the run is terminated and nothing is written."""
 
     def assert_untouched(self, double, before):
         reqs = double.requests()
@@ -151,27 +151,6 @@ class Abandon(unittest.TestCase):
                 self.assertEqual(screen.result(), "terminated")
                 self.assert_untouched(d, before)
 
-    def test_failed_store_steps(self):
-        cases = [
-            # switch, store steps seen before the run stopped
-            ("M", []),
-            ("L/2", ["M"] * 4 + ["L", "L"]),
-            ("ctl:B", ["M"] * 4 + ["L"] * 4),
-            ("C", ["M"] * 4 + ["L"] * 4 + ["B"] * 64),
-        ]
-        for switch, seen in cases:
-            with self.subTest(switch), Double() as d, Xvfb(800, 1280) as x:
-                seed_image(d)
-                d.cmd("fail " + switch)
-                screen = run_grid(d, x, "Linz9", offset({12: (30, 30)}), family=3)
-                self.assertEqual(screen.result(), "terminated")
-                steps = store_requests(d.requests())
-                # A failing request is tried again by the client; what follows it never comes.
-                last = switch.split("/")[0].replace("ctl:", "")
-                self.assertEqual(steps[:len(seen)], seen)
-                tail = steps[len(seen):]
-                self.assertTrue(tail and all(step == last for step in tail), steps)
-
     def test_corners_without_area(self):
         cases = [
             ("one spot", "Linz9", lambda k: (700, 900)),
@@ -184,6 +163,40 @@ class Abandon(unittest.TestCase):
                 self.assertEqual(screen.result(), "terminated")
                 screen.wait("The corners enclose no area")
                 self.assert_untouched(d, before)
+
+
+class StoreFailure:
+    """A store step that fails makes the run terminated and leaves the daemon's image, its
+    parameter file and the controller's EEPROM as they were."""
+
+    SCREEN = None  # screen-run's word for the screen
+    TAG = None
+
+    def test_each_step_failing(self):
+        for family in (0, 3):
+            for name, switch, steps, step in store_failures(family):
+                with self.subTest(name, family=family), Double() as d, Xvfb(800, 1280) as x:
+                    seed_image(d)
+                    before = settled_store(d, family)
+                    d.cmd(switch)
+                    screen = run_grid(d, x, self.SCREEN, offset({12: (30, 30)}), family)
+                    with screen:
+                        self.assertEqual(screen.result(), "terminated")
+                        self.assertEqual(screen.count("%s %s" % (self.TAG, STEP_LINES[step])), 1)
+                        self.assertEqual(screen.count("%s The image read before is back" % self.TAG),
+                                         0 if step == "M" else 1)
+                    reqs = d.requests()
+                    self.assertEqual(store_requests(reqs), steps)
+                    self.assertEqual(stored_state(d), before)
+                    self.assertEqual(branch_values(reqs), [1, 0])
+
+
+class StoreFailure9(StoreFailure, unittest.TestCase):
+    SCREEN, TAG = "Linz9", "<CLinz9Cal>"
+
+
+class StoreFailure25(StoreFailure, unittest.TestCase):
+    SCREEN, TAG = "Linz", "<CLinz25Cal>"
 
 
 class Display(unittest.TestCase):

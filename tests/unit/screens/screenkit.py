@@ -311,3 +311,47 @@ def request_pairs(requests):
     """Each request as (character, None) for a daemon command or (character, argument hex) for
     a controller command: the sequence of a run at a glance."""
     return [(r.char, r.payload.hex()) if r.kind == "c" else (r.char, None) for r in requests]
+
+
+def settled_store(double, family):
+    """Files the daemon's image as it is (as a take-over before the run would have) and, for a
+    known family, puts the same image into the controller's EEPROM: the state that a store which
+    fails must leave as it found it. Returns that state (stored_state)."""
+    image = double.image()
+    if family:
+        double.cmd("ceeprom 0 " + " ".join(str(w) for w in image))
+    double.cmd("sync")
+    return stored_state(double)
+
+
+def stored_state(double):
+    """Where a store leaves its traces: the daemon's image, the controller's EEPROM and what the
+    daemon last filed in its parameter file."""
+    return {"daemon image": double.image(), "controller EEPROM": double.image("ceeprom"),
+            "parameter file": double.state("param")}
+
+
+STEP_LINES = {"M": "Store failed at the image read ('M')", "L": "Store failed at the daemon write ('L')",
+              "B": "Store failed at the controller write ('B')", "C": "Store failed at the take-over ('C')"}
+
+
+def store_failures(family):
+    """Every store step failing in turn: (name, the double's switch, the store requests the run
+    makes, the step its log names). A failing request is asked three times; then the image read
+    at the start goes back to the daemon, to the controller once a controller write had begun,
+    and is taken over again when the take-over had been asked for."""
+    read, write = ["M"] * 4, ["L"] * 4
+    controller = ["B"] * 64 if family else []
+    cases = [("image read, block 2", "fail M/2", ["M"] * 2 + ["M"] * 3, "M")]
+    for block in range(4):
+        cases.append(("daemon write, block %d" % block, "fail L/%d 3" % block,
+                      read + ["L"] * block + ["L"] * 3 + write, "L"))
+    if family:
+        for word in (0, 20, 63):
+            cases.append(("controller write, word %d" % word, "fail ctl:B/%d 3" % word,
+                          read + write + ["B"] * word + ["B"] * 3 + write + controller, "B"))
+    put_back = write + controller + ["C"]
+    cases.append(("take-over", "fail C 3", read + write + controller + ["C"] * 3 + put_back, "C"))
+    # Done by the daemon although its answer never came: taken over again with the old image.
+    cases.append(("take-over, answer lost", "lose C 3", read + write + controller + ["C"] * 3 + put_back, "C"))
+    return cases

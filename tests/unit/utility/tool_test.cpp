@@ -6,9 +6,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "EEPROMImage.h"
+#include "FrontDebug.h"
+#include "ImageStore.h"
 #include "frame.h"
 #include "progress.h"
 #include "tabs_fixture.h"
@@ -145,42 +150,102 @@ INSTANTIATE_TEST_SUITE_P(Images, Clearing,
 
 struct StepFailure {
     const char* name;
-    const char* fail;  // the double's switch
-    const char* last;  // the last request sent, kind and character
+    const char* fail;   // the double's switch
+    const char* steps;  // the store requests that reach the double ('M', 'L', 'B', 'C'), as runs
+    const char* line;   // the log line that names the failed step
 };
 
-class ClearingFailure : public ToolTab, public ::testing::WithParamInterface<StepFailure> {};
+// "M4 L7": four 'M', seven 'L'.
+std::string Expand(const char* runs) {
+    std::istringstream in(runs);
+    std::string run, out;
+    while (in >> run) out += std::string(std::stoul(run.substr(1)), run[0]);
+    return out;
+}
 
-// A step that fails removes the bar, shows the box and sends nothing more.
-TEST_P(ClearingFailure, BarGoesBoxShowsNothingAfter) {
+std::string StoreSteps(const std::vector<Request>& requests) {
+    std::string steps;
+    for (const Request& r : requests) {
+        if ((r.kind == 'd' && (r.ch == "M" || r.ch == "L" || r.ch == "C")) || (r.kind == 'c' && r.ch == "B"))
+            steps += r.ch;
+    }
+    return steps;
+}
+
+class ClearingFailure : public ToolTab, public ::testing::WithParamInterface<StepFailure> {
+protected:
+    // The daemon's image, the controller's EEPROM and the parameter file, as the double holds them.
+    std::string Stored() {
+        std::string state;
+        for (const char* what : {"deeprom", "ceeprom", "param"}) {
+            EXPECT_TRUE(Send(std::string("dump ") + what));
+            state += m_double->WaitFor(std::string("state 0 ") + what, std::chrono::seconds(10)) + "\n";
+        }
+        return state;
+    }
+};
+
+// A step that fails removes the bar and shows the box; the image read at the start goes back
+// wherever a write had begun, so the daemon's image, its parameter file and the controller's
+// EEPROM are as they were.
+TEST_P(ClearingFailure, BarGoesBoxShowsImageGoesBack) {
     const StepFailure& c = GetParam();
     Image image = DefaultImage();
     image[eeprom::LinzFirst] = 0x0101;
-    SetImage(WithChecksum(image));
+    for (int i = 0; i < 8; ++i) image[eeprom::LinzCornerFirst + i] = kCorners[i];
+    image = WithChecksum(image);
+    SetImage(image);
+    ASSERT_TRUE(Send("ceeprom 0 " + Words(image, 0).substr(std::string("deeprom 0 ").size())));
+    ASSERT_TRUE(Send("sync"));  // the parameter file holds the image
+    const std::string before = Stored();
     Port()->m_FamilyCode = 3;
     m_tab->GetPort(Port());
     m_tab->show();
     Requests();
-    ASSERT_TRUE(Send(std::string("fail ") + c.fail));
+    const std::string log = ::testing::TempDir() + "clearing.log";
+    std::remove(log.c_str());
+    std::snprintf(LogPath, sizeof LogPath, "%s", log.c_str());
+    const unsigned long level = DbgLevel;
+    const uint8_t position = ShowDebugPosition;
+    DbgLevel = DBG_UTILITY;
+    ShowDebugPosition = 0;
+    ASSERT_TRUE(Send(std::string(c.fail)));
     ASSERT_EQ(m_tab->clearParam(), 1);
-    ASSERT_TRUE(m_boxes->WaitForBoxes(1, 60000));
+    ASSERT_TRUE(m_boxes->WaitForBoxes(1, 90000));
+    DbgLevel = level;
+    ShowDebugPosition = position;
     EXPECT_EQ(m_boxes->Seen()[0].title, "Warning!");
     EXPECT_EQ(m_boxes->Seen()[0].text, "Failed to communicate with controller.");
     EXPECT_EQ(m_tab->m_pProgressBar, nullptr);
     EXPECT_FALSE(m_tab->IsClearing());
     EXPECT_TRUE(m_tab->m_pClearButton->isEnabled());
-    const std::vector<Request> sent = Requests();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(std::string(1, sent.back().kind) + sent.back().ch, c.last);
-    EXPECT_EQ(sent.back().outcome, "fail");
+    EXPECT_EQ(StoreSteps(Requests()), Expand(c.steps));
+    EXPECT_EQ(Stored(), before);
     EXPECT_EQ(m_boxes->Seen().size(), 1u);
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(std::string("<CProgressThread> ") + c.line), std::string::npos) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ClearingFailure,
-                         ::testing::Values(StepFailure{"ImageRead", "M", "dM"}, StepFailure{"DaemonWrite", "L/2", "dL"},
-                                           StepFailure{"ControllerWrite", "ctl:B", "cB"},
-                                           StepFailure{"Sync", "C", "dC"}),
-                         [](const ::testing::TestParamInfo<StepFailure>& info) { return std::string(info.param.name); });
+constexpr char kRead[] = "Store failed at the image read ('M')";
+constexpr char kDaemon[] = "Store failed at the daemon write ('L')";
+constexpr char kController[] = "Store failed at the controller write ('B')";
+constexpr char kTakeOver[] = "Store failed at the take-over ('C')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ClearingFailure,
+    ::testing::Values(StepFailure{"ImageRead", "fail M/2", "M5", kRead},
+                      StepFailure{"DaemonWriteBlock0", "fail L/0 3", "M4 L7", kDaemon},
+                      StepFailure{"DaemonWriteBlock1", "fail L/1 3", "M4 L8", kDaemon},
+                      StepFailure{"DaemonWriteBlock2", "fail L/2 3", "M4 L9", kDaemon},
+                      StepFailure{"DaemonWriteBlock3", "fail L/3 3", "M4 L10", kDaemon},
+                      StepFailure{"ControllerWriteWord0", "fail ctl:B/0 3", "M4 L4 B3 L4 B64", kController},
+                      StepFailure{"ControllerWriteWord20", "fail ctl:B/20 3", "M4 L4 B23 L4 B64", kController},
+                      StepFailure{"ControllerWriteWord63", "fail ctl:B/63 3", "M4 L4 B66 L4 B64", kController},
+                      StepFailure{"TakeOver", "fail C 3", "M4 L4 B64 C3 L4 B64 C1", kTakeOver},
+                      // Done by the daemon although its answer never came.
+                      StepFailure{"TakeOverAnswerLost", "lose C 3", "M4 L4 B64 C3 L4 B64 C1", kTakeOver}),
+    [](const ::testing::TestParamInfo<StepFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(ToolTab, FamilyAboveSixLeavesOnlyTheDrawTest) {
     for (int family : {0, 6, 7, 13}) {
