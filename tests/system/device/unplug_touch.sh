@@ -6,8 +6,11 @@
 write_settings
 start_controller
 
-EVENTS=$R/multi.events
-evread --wait 10000 --count 100000 --timeout 120000 "$MULTI" >"$EVENTS" &
+# The kernel drops what a reader has not read when the device goes: the reader takes each
+# report as it comes (real-time, so that on the guest's one CPU it runs as soon as a report
+# wakes it) and keeps its output in the guest's memory.
+EVENTS=/tmp/multi.events
+chrt -f 50 evread --wait 10000 --count 100000 --timeout 120000 "$MULTI" >"$EVENTS" &
 READER_PID=$!
 wait_line "$EVENTS" '^ready$' 15 >/dev/null || fail "no event reader on '$MULTI'"
 NODE=$(awk '$1 == "device" { print $2; exit }' "$EVENTS")
