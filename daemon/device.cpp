@@ -68,11 +68,11 @@ CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagD
     m_DeviceThread.bRunning = 1;
 }
 
-CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread)
+CDeviceObject::CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread thread)
     : m_pParam(param), m_Start(start), m_pEventSink(&m_UinputSink) {
     NameDevice(*this, path);
     m_DeviceThread.bOpenTried.store(true, std::memory_order_release);
-    m_DeviceThread.bEnded.store(true, std::memory_order_release);
+    m_DeviceThread.bEnded.store(!thread.bRunning, std::memory_order_release);
 }
 
 CDeviceObject::~CDeviceObject() {

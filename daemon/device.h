@@ -70,8 +70,12 @@ struct tagDeviceThread {
     std::atomic<bool> bOpenTried{false};  // the port was tried, or the thread ended or was never made
 };
 
-// Asks for a device object without the controller's thread.
-struct tagNoThread {};
+// Asks for a device object without the controller's thread. It counts as one whose thread has
+// ended, or, with bRunning, as one whose thread is set up and reading until whoever plays the
+// thread ends it (EndThreadAndAskForCheck).
+struct tagNoThread {
+    bool bRunning = false;
+};
 constexpr tagNoThread kNoThread{};
 
 class CDeviceObject {
@@ -79,7 +83,7 @@ public:
     CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start);
     // The object as the constructor above leaves it, but no thread starts (nor ever runs its
     // set-up): for tests and tools that drive the object's own paths.
-    CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread);
+    CDeviceObject(const char* path, tagDaemonParam* param, const tagDeviceStart& start, tagNoThread thread);
     ~CDeviceObject();
     CDeviceObject(const CDeviceObject&) = delete;
     CDeviceObject& operator=(const CDeviceObject&) = delete;
@@ -93,6 +97,9 @@ public:
     void RegisterSignal();
     bool ThreadEnded() const { return m_DeviceThread.bEnded.load(std::memory_order_acquire); }
     bool OpenTried() const { return m_DeviceThread.bOpenTried.load(std::memory_order_acquire); }
+    // The thread's last step: marks it ended and, unless it was stopped, asks the main thread
+    // for a removal check (SIGUSR2).
+    void EndThreadAndAskForCheck();
 
     // Set-up steps.
     int InitMember();
@@ -324,7 +331,6 @@ private:
 
 private:
     bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
-    void EndThreadAndAskForCheck();
     tagWriterState WriterState();  // the writers' records, handles and batch (pipeline.cpp)
     tagWriterSettings WriterSettings() const;
     int OpenUinput();

@@ -1,11 +1,8 @@
 // The device list and the scan loop of the main thread.
 #include "manager.h"
 
-#include <fcntl.h>
 #include <linux/hidraw.h>
-#include <sys/ioctl.h>
 #include <sys/select.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -33,7 +30,7 @@ bool KnownProductName(const char* name) {
     return false;
 }
 
-bool NodeExists(const char* path) { return access(path, F_OK) == 0; }
+CSystemPortList g_SystemPorts;
 
 bool SkipsProductName() { return Kernel_Major == 2 && Kernel_Minor == 6 && Kernel_Release <= 28; }
 
@@ -52,7 +49,7 @@ bool TakeDeviceRemovedRequest() {
     return true;
 }
 
-CManager::CManager(tagDaemonParam* param) : m_pParam(param) {
+CManager::CManager(tagDaemonParam* param) : m_pParam(param), m_pPorts(&g_SystemPorts) {
     m_pParam->Manager = this;
     DBGPRINT(LOG_INIT, "New CManager is called.");
 }
@@ -94,7 +91,7 @@ void CManager::AddandInitDevice(const char* path, CDeviceObject** link) {
     m_DeviceCount = static_cast<int16_t>(m_DeviceCount + 1);
     DBGPRINT(LOG_INIT, "Add device [%s], current device amount = %d", path, m_DeviceCount);
     const tagDeviceStart start{m_pParam->ProbeIapType, m_pParam->DeviceBaudRate, m_pParam->GenericDeviceName};
-    *link = new CDeviceObject(path, m_pParam, start);
+    *link = m_pPorts->NewDevice(path, m_pParam, start);
 }
 
 void CManager::RemoveDevice(CDeviceObject** link) {
@@ -121,7 +118,7 @@ void CManager::ScanUSBDevice() {
     for (int n = 0; n < kUsbScanNodes && BelowDeviceLimit(); ++n) {
         char path[kDevicePathSize];
         std::snprintf(path, sizeof(path), "/dev/hidraw%d", n);
-        if (!NodeExists(path)) continue;
+        if (!m_pPorts->Exists(path)) continue;
         DBGPRINT(LOG_SCAN, "----  Scan USB port [%s]  ----", path);
         if (IsPortObjExisted(path) == 0) {
             DBGPRINT(LOG_SCAN, "Portpath [%s] is already created", path);
@@ -133,33 +130,35 @@ void CManager::ScanUSBDevice() {
 
 int CManager::CheckUSBDevice(const char* path) {
     DBGPRINT(LOG_SCAN, "Entering %s.", "CheckUSBDevice");
-    int fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    const int node = m_pPorts->OpenNode(path);
+    if (node < 0) return -1;
+    const int result = CheckUSBNode(node, path);
+    m_pPorts->CloseNode(node);
+    return result;
+}
+
+int CManager::CheckUSBNode(int node, const char* path) {
     hidraw_devinfo info{};
-    if (ioctl(fd, HIDIOCGRAWINFO, &info) < 0) {
+    if (!m_pPorts->RawInfo(node, &info)) {
         ERRPRINT(LOG_INIT, "Failed to get HIDRAW Device Info at %s!", path);
-        close(fd);
         return -1;
     }
     if (static_cast<uint16_t>(info.vendor) != TOVINIX_VENDOR_ID) {
-        DBGPRINT(LOG_SCAN, "Vendor ID %04X is not compatible", static_cast<unsigned>(static_cast<uint16_t>(info.vendor)));
-        close(fd);
+        DBGPRINT(LOG_SCAN, "Vendor ID %04X is not compatible",
+                 static_cast<unsigned>(static_cast<uint16_t>(info.vendor)));
         return -1;
     }
     m_pParam->GenericDeviceName = 0;
     if (SkipsProductName()) {
         DBGPRINT(LOG_INIT, "Kernel version is 2.6.28 downwards. Skip getting product name.");
-        close(fd);
         return 0;
     }
     char name[kHidNameRoom] = {};
-    if (ioctl(fd, HIDIOCGRAWNAME(sizeof(name) - 1), name) < 0) {
+    if (!m_pPorts->RawName(node, name, sizeof(name))) {
         ERRPRINT(LOG_INIT, "Failed to get HIDRAW Device name");
-        close(fd);
         return -1;
     }
     if (!KnownProductName(name)) m_pParam->GenericDeviceName = 1;
-    close(fd);
     DBGPRINT(LOG_MAIN, "Found an %s Device at port [%s]", "ZOVT", path);
     return 0;
 }
@@ -187,7 +186,7 @@ int CManager::IsDeviceRemoved(CDeviceObject* device) {
         DBGPRINT(LOG_MAIN, "Port_fd is unavailable");
         return 1;
     }
-    if (device->DevInterface == kDevInterfaceUSB && !NodeExists(device->DevicePath())) {
+    if (device->DevInterface == kDevInterfaceUSB && !m_pPorts->Exists(device->DevicePath())) {
         DBGPRINT(LOG_MAIN, "USB Device [%s] is removed", device->DevicePath());
         return 1;
     }

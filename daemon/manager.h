@@ -8,6 +8,7 @@
 
 #include "DaemonParam.h"
 #include "ShareMem.h"
+#include "managerPorts.h"
 
 class CDeviceObject;
 struct tagTK_Encription;
@@ -43,6 +44,10 @@ public:
     void ScanUSBDevice();
     void DevicePnPCheck();
     int IsDeviceRemoved(CDeviceObject* device);
+    // The ports the scans look at: the machine's own unless a test hands in its list (which
+    // must outlive the manager, as must the devices it made).
+    void SetPortList(CPortList* ports) { m_pPorts = ports; }
+    CPortList& Ports() const { return *m_pPorts; }
 
     // Serial probe (serialProbe.cpp).
     void ScanRS232Device();
@@ -60,8 +65,10 @@ public:
 
 private:
     int TakenEntries() const;
+    int CheckUSBNode(int node, const char* path);  // the USB test's questions to an opened node
     bool BelowDeviceLimit() const { return m_DeviceCount < m_pParam->DeviceNums; }
 
+    CPortList* m_pPorts;
     std::mutex m_ShmMutex;  // entering and freeing entries never overlap
     bool m_EntryTaken[kMaxManagedDevices] = {};
     DeviceInfoInShareMem m_Published[kMaxManagedDevices] = {};  // a taken entry as entered

@@ -22,8 +22,6 @@ namespace {
 constexpr uint8_t kIapQuery[] = {kCmdHeaderRS232, 0x02, '9', 0x02};
 constexpr int kChallengeFrameSize = 7;
 
-bool PathExists(const char* path) { return access(path, F_OK) == 0; }
-
 // "[%02X]" for each byte.
 void FormatBytes(const uint8_t* data, int count, char* text, size_t size) {
     text[0] = '\0';
@@ -189,7 +187,7 @@ void CManager::ScanRS232Device() {
     m_pParam->ProbeIapType = kIapFirmware;
     if (m_pParam->CustomPathFlags & kCustomSerialPath) {
         const char* path = m_pParam->SerialPath;
-        if (!PathExists(path)) {
+        if (!Ports().Exists(path)) {
             ERRPRINT(LOG_INIT, "RS232 custom path [%s] doesn't exist", path);
             return;
         }
@@ -199,7 +197,7 @@ void CManager::ScanRS232Device() {
     for (int n = 0; n < kSerialScanPorts && BelowDeviceLimit(); ++n) {
         char path[kDevicePathSize];
         std::snprintf(path, sizeof(path), "/dev/ttyS%d", n);
-        if (!PathExists(path)) continue;
+        if (!Ports().Exists(path)) continue;
         if (ProbeSerialPort(path) == 1) return;
     }
 }

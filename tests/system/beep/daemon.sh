@@ -13,9 +13,9 @@ start_controller_with() {
     unshare --mount sh -c "mount --bind /dev/tty0 /dev/console && $hide && exec \"\$0\" -p 1" \
         "$B/daemon/Tovinix" >"$DAEMON_LOG" 2>&1 &
     DAEMON_PID=$!
-    wait_log "Loop in endless scan"
+    wait_log "Loop in endless scan" 1 "$START_WAIT"
     sim_plug 1 $VENDOR 0x0001 "$KNOWN_NAME" usb-sim-1/input0
-    wait_log "Entering DevRxLoop" 1 60
+    wait_log "Entering DevRxLoop" 1 "$START_WAIT"
 }
 
 # tap X Y: contact 0 touches and lifts; prints the multi-touch positions the device got
@@ -24,7 +24,7 @@ tap() {
     local out=$R/tap.$RANDOM
     evread --wait 10000 --count 1000 --timeout 30000 "$MULTI" >"$out" &
     local reader=$!
-    wait_line "$out" '^ready$' 15 >/dev/null || fail "no event reader"
+    wait_start "$out" '^ready$' "$reader" "the event reader"
     touch 0 1 "$1" "$2"
     touch 0 0 "$1" "$2"
     wait_line "$out" '^EV_KEY BTN_TOUCH 0$' 15 >/dev/null || fail "tap $1 $2 never lifted"

@@ -7,11 +7,29 @@ R=${TOVINIX_RESULTS:?}
 HERE=$B/tests/system/beep
 PROBE=$HERE/beep-probe
 
+# A program starting in an emulated guest on a loaded machine (a sanitizer build, an X server
+# compiling its keymap) may take many times as long as alone: a wait for its start fails at
+# once when the program has ended, and otherwise only near the job's own time limit.
+START_WAIT=100
+# wait_start FILE REGEX PID WHAT [LOG]: until a line of FILE matches the extended REGEX; a
+# failure shows LOG (default FILE).
+wait_start() {
+    local end=$((SECONDS + START_WAIT)) log=${5:-$1}
+    while ! grep -Eq -- "$2" "$1" 2>/dev/null; do
+        if ! kill -0 "$3" 2>/dev/null; then
+            grep -Eq -- "$2" "$1" 2>/dev/null && return 0  # it wrote the line as it ended
+            fail "$4 ended before it started: $(cat "$log" 2>/dev/null)"
+        fi
+        [ $SECONDS -lt $end ] || fail "$4 did not start within ${START_WAIT}s: $(cat "$log" 2>/dev/null)"
+        sleep 0.05
+    done
+}
+
 # The console speaker's tones reach every input device that takes them: start one listener.
 start_listener() {
     "$HERE/tone-listen" "Tone Listener" >"$R/tones.out" 2>&1 &
     LISTENER=$!
-    wait_line "$R/tones.out" '^ready$' >/dev/null || fail "no tone listener"
+    wait_start "$R/tones.out" '^ready$' "$LISTENER" "the tone listener"
 }
 
 # Runs the command with /dev/console on the guest's first VT (the kernel's console is the
@@ -31,24 +49,68 @@ wait_tones() {  # COUNT: until the listener has seen COUNT tones in all
     done
 }
 
-# The loopback card's capture side, 6 s into the guest's memory; -v reports the set-up once
-# the capture runs.
-start_capture() {
-    arecord -v -D hw:0,1 -f S16_LE -c 2 -r 44100 --period-size=256 --buffer-size=8192 -t raw -d 6 \
-        /tmp/capture.raw 2>"$R/arecord.err" &
-    RECORDER=$!
-    wait_line "$R/arecord.err" 'Hardware PCM card 0' >/dev/null || fail "arecord did not start"
+# The card the daemon plays to ("plughw:0,0") gets a tap: ALSA's file plugin in front of it
+# writes every frame the card takes from the player to a file, so that what the player wrote
+# is judged exactly; the loopback's capture side shows that the card played it.
+TAP=/tmp/beep-tap.raw
+tap_card() {
+    cat >/etc/asound.conf <<EOF
+pcm.!plughw {
+    @args [ CARD DEV SUBDEV ]
+    @args.CARD { type string }
+    @args.DEV { type integer }
+    @args.SUBDEV { type integer default -1 }
+    type file
+    file "$TAP"
+    format raw
+    slave.pcm {
+        type plug
+        slave.pcm { type hw card \$CARD device \$DEV subdevice \$SUBDEV }
+    }
 }
-# check_capture TEXT: the player's messages (TEXT) tell of one whole beep, and the capture
-# holds it.
+EOF
+}
+
+# The loopback card's capture side, until check_capture stops it, into the guest's memory; its
+# buffer holds 2 s, so that a capture held up on a loaded machine loses nothing. The capture
+# runs once its file grows: a beep from then on is recorded from its first frame.
+CAPTURE=/tmp/capture.raw
+CAPTURE_BUFFER_FRAMES=88200
+start_capture() {
+    tap_card
+    arecord -v -D hw:0,1 -f S16_LE -c 2 -r 44100 --period-size=256 --buffer-size=$CAPTURE_BUFFER_FRAMES -t raw \
+        "$CAPTURE" 2>"$R/arecord.err" &
+    RECORDER=$!
+    wait_start "$R/arecord.err" 'Hardware PCM card 0' "$RECORDER" arecord
+    local end=$((SECONDS + START_WAIT))
+    while [ ! -s "$CAPTURE" ]; do
+        kill -0 "$RECORDER" 2>/dev/null || fail "arecord ended: $(cat "$R/arecord.err")"
+        [ $SECONDS -lt $end ] || fail "the capture does not run: $(cat "$R/arecord.err")"
+        sleep 0.05
+    done
+}
+# Once the player is done, the card has played what it will of the beep into the capture's
+# buffer: when the file has grown by a whole buffer more, the file holds all of it.
+stop_capture() {
+    local want=$(($(stat -c %s "$CAPTURE") + CAPTURE_BUFFER_FRAMES * 4)) end=$((SECONDS + 60))
+    while [ "$(stat -c %s "$CAPTURE")" -lt "$want" ]; do
+        kill -0 "$RECORDER" 2>/dev/null || fail "arecord ended: $(cat "$R/arecord.err")"
+        [ $SECONDS -lt $end ] || fail "the capture stopped growing: $(cat "$R/arecord.err")"
+        sleep 0.05
+    done
+    kill -INT "$RECORDER"
+    wait "$RECORDER"
+    grep -q "overrun" "$R/arecord.err" && fail "the capture lost frames: $(cat "$R/arecord.err")"
+}
+# check_capture TEXT: the player's messages (TEXT) tell of one whole beep, the tap holds it
+# exactly and the capture holds it as played.
 check_capture() {
     grep -q "Start to play ALSA Beep" <<<"$1" && grep -q "Send ALSA Beep done" <<<"$1" ||
         fail "no whole beep: $1"
     grep -q "Error" <<<"$1" && fail "the card refused the beep: $1"
-    local underruns
-    underruns=$(grep -c "SND underrun" <<<"$1")
-    [ "$underruns" -eq "$(grep -c "Buffer Underrun" <<<"$1")" ] || fail "underrun texts differ: $1"
-    wait "$RECORDER" || fail "arecord failed: $(cat "$R/arecord.err")"
-    python3 "$TOVINIX_SRC/tests/system/beep/check_capture.py" /tmp/capture.raw "$underruns" ||
-        fail "wrong capture; the player said: $1"
+    [ "$(grep -c "SND underrun" <<<"$1")" -eq "$(grep -c "Buffer Underrun" <<<"$1")" ] ||
+        fail "underrun texts differ: $1"
+    stop_capture
+    python3 "$TOVINIX_SRC/tests/system/beep/check_capture.py" "$TAP" "$CAPTURE" ||
+        fail "wrong beep; the player said: $1"
 }

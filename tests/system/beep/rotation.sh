@@ -6,11 +6,11 @@
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$R/xvfb.display" >"$R/xvfb.log" 2>&1 &
 XVFB_PID=$!
-wait_line "$R/xvfb.display" '^[0-9]+$' 60 >/dev/null || fail "no Xvfb"
+wait_start "$R/xvfb.display" '^[0-9]+$' "$XVFB_PID" Xvfb "$R/xvfb.log"
 DISPLAY=:$(cat "$R/xvfb.display") Xephyr -displayfd 3 -nolisten tcp -noxv -noreset -screen 800x600 \
     3>"$R/xephyr.display" >"$R/xephyr.log" 2>&1 &
 XEPHYR_PID=$!
-wait_line "$R/xephyr.display" '^[0-9]+$' 60 >/dev/null || fail "no Xephyr: $(cat "$R/xephyr.log")"
+wait_start "$R/xephyr.display" '^[0-9]+$' "$XEPHYR_PID" Xephyr "$R/xephyr.log"
 export DISPLAY=:$(cat "$R/xephyr.display")
 
 start_controller_with "DetectRotation 1"
