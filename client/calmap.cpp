@@ -9,9 +9,11 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "FrontDebug.h"
+#include "RunSignals.h"
 
 const char* const ColorName[kColorCount] = {
     "YELLOW", "RED",     "Orange",  "GREEN",   "BLUE",    "PURPLE",  "BROWN",
@@ -21,50 +23,43 @@ const char* const ColorName[kColorCount] = {
 
 namespace {
 
-constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
 constexpr int kGrabTries = 20;       // about 1 s in all
 constexpr int kGrabPauseMs = 50;
 constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
-constexpr char kWatchSignal = 'S';
-constexpr char kWatchLost = 'L';  // the window was destroyed under the run
+constexpr char kWatchLost = 'L';     // the window was destroyed under the run
+constexpr char kWatchStarted = 'W';  // the window is up: Esc now reaches it
+constexpr char kWatchStartKey = 'K';  // the start's connection is there: watch it for Esc
 constexpr char kWatchEnd = 'E';
 
 // One run at a time owns the process-wide handlers; a nested run leaves them alone.
 std::atomic<CalMap*> g_ActiveScreen{nullptr};
-std::atomic<Display*> g_ActiveDisplay{nullptr};
-std::atomic<int> g_SignalFd{-1};
-volatile sig_atomic_t g_CaughtSignal = 0;
-struct sigaction g_PreviousActions[kSignalCount];
-bool g_SignalsInstalled = false;
+std::atomic<Display*> g_ActiveDisplay{nullptr};  // the window's connection
+std::atomic<Display*> g_StartDisplay{nullptr};   // the watcher's connection during the start
+std::atomic<int> g_WatchFd{-1};
 XErrorHandler g_PreviousErrorHandler = nullptr;
 XIOErrorHandler g_PreviousIOHandler = nullptr;
 bool g_XHandlersInstalled = false;
 
-void TellWatcher(char byte) {
-    const int fd = g_SignalFd.load();
+void TellWatcher(int fd, char byte) {
     if (fd < 0) return;
-    ssize_t written = write(fd, &byte, 1);
-    (void)written;
+    while (write(fd, &byte, 1) < 0 && errno == EINTR) {}
 }
 
-void RunSignalHandler(int signo) {
-    const int saved = errno;
-    g_CaughtSignal = signo;
-    TellWatcher(kWatchSignal);
-    errno = saved;
+bool IsRunDisplay(Display* display) {
+    return display && (display == g_ActiveDisplay.load() || display == g_StartDisplay.load());
 }
 
-// Protocol errors on the screen's own connection are logged and ignored (a drawing call that
+// Protocol errors on the run's own connections are logged and ignored (a drawing call that
 // fails must not end the process with the branch value left set); others go where they went.
 // A window destroyed by another client ends the run: nothing could reach or leave it.
 int ScreenErrorHandler(Display* display, XErrorEvent* error) {
-    if (display == g_ActiveDisplay.load()) {
+    if (IsRunDisplay(display)) {
         FRONTLOG(DBG_CALIB, "<CalMap> X error %d on request %d ignored", error->error_code, error->request_code);
         CalMap* screen = g_ActiveScreen.load();
-        if (screen && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        if (screen && display == g_ActiveDisplay.load() &&
+            (error->error_code == BadWindow || error->error_code == BadDrawable) &&
             error->resourceid == screen->m_Window) {
-            TellWatcher(kWatchLost);
+            TellWatcher(g_WatchFd.load(), kWatchLost);
         }
         return 0;
     }
@@ -72,20 +67,25 @@ int ScreenErrorHandler(Display* display, XErrorEvent* error) {
 }
 
 // The connection is gone and the previous handler will end the process: tell the daemon first.
+// The start's own connection only ends the watch for Esc (see StartDisplayLost).
 int ScreenIOErrorHandler(Display* display) {
+    if (display && display == g_StartDisplay.load()) return 0;
     CalMap* screen = g_ActiveScreen.load();
     if (screen && display == g_ActiveDisplay.load()) screen->WriteRestorePackets();
     if (g_PreviousIOHandler) return g_PreviousIOHandler(display);
     _exit(1);
 }
 
-void InstallXHandlers(CalMap* screen, Display* display) {
+// Called in place of exit() when the start's connection breaks; its calls then return.
+void StartDisplayLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+bool InstallXHandlers(CalMap* screen) {
     CalMap* none = nullptr;
-    if (!g_ActiveScreen.compare_exchange_strong(none, screen)) return;
-    g_ActiveDisplay = display;
+    if (!g_ActiveScreen.compare_exchange_strong(none, screen)) return false;
     g_PreviousErrorHandler = XSetErrorHandler(ScreenErrorHandler);
     g_PreviousIOHandler = XSetIOErrorHandler(ScreenIOErrorHandler);
     g_XHandlersInstalled = true;
+    return true;
 }
 
 void RestoreXHandlers(CalMap* screen) {
@@ -95,38 +95,6 @@ void RestoreXHandlers(CalMap* screen) {
     g_XHandlersInstalled = false;
     g_ActiveDisplay = nullptr;
     g_ActiveScreen = nullptr;
-}
-
-// Returns the write end's owner: false when another run holds the handlers.
-bool InstallSignalHandlers(int writeFd) {
-    if (g_SignalsInstalled) return false;
-    g_CaughtSignal = 0;
-    g_SignalFd = writeFd;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = RunSignalHandler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i) {
-        sigaction(kRunSignals[i], nullptr, &g_PreviousActions[i]);
-        // A signal the process ignores (nohup) stays ignored.
-        if (g_PreviousActions[i].sa_handler == SIG_IGN) continue;
-        sigaction(kRunSignals[i], &action, nullptr);
-    }
-    g_SignalsInstalled = true;
-    return true;
-}
-
-// The previous dispositions come back; a signal caught during the run is raised again so that
-// the process does what it would have done, now that the daemon is set back.
-void RestoreSignalHandlers() {
-    if (!g_SignalsInstalled) return;
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kRunSignals[i], &g_PreviousActions[i], nullptr);
-    g_SignalFd = -1;
-    g_SignalsInstalled = false;
-    const int caught = g_CaughtSignal;
-    g_CaughtSignal = 0;
-    if (caught) raise(caught);
 }
 
 // An event of the type for the window, every other field zero.
@@ -199,9 +167,6 @@ void CalMap::InitMembers() {
     m_bFormatChanged = 0;
     m_bFilterChanged = 0;
     m_bBranchChanged = 0;
-    m_SignalPipe[0] = m_SignalPipe[1] = -1;
-    m_SignalThread = pthread_t();
-    m_bSignalThread = 0;
 }
 
 CalMap::~CalMap() {
@@ -244,11 +209,13 @@ int CalMap::PixelY(int t) const { return m_Top + t * (m_Bottom - m_Top) / kScree
 int CalMap::SetBranchValue(unsigned long value) {
     if (!m_pPort) return -1;
     unsigned long branch = value;
+    // A request that got no answer may still have been taken: it counts as changed from here.
+    if (value != 0) m_bBranchChanged = 1;
     int result = m_pPort->SetBranchInfo(&branch);
     if (result != 0 && value == 0) {
         branch = 0;
         result = m_pPort->SetBranchInfo(&branch);
-        if (result != 0) FRONTERR(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
+        if (result != 0) FRONTFAIL(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
     }
     m_bBranchChanged = value != 0 || result != 0;
     return result;
@@ -262,50 +229,76 @@ int CalMap::DoCalibration(PointCallback callback) {
         FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration --- NULL Port ");
         return 0;
     }
-    if (pipe2(m_SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) m_SignalPipe[0] = m_SignalPipe[1] = -1;
-    const bool ownSignals = m_SignalPipe[1] >= 0 && InstallSignalHandlers(m_SignalPipe[1]);
-
-    m_ScreenNo = m_pPort->GetScreenNo();
-    SetReportFormat(1);
-    m_bWindowCreated = static_cast<int16_t>(CreateWindow());
-    bool usable = m_bWindowCreated != 0;
-    if (!usable) {
-        FRONTERR(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
-    } else {
-        if (m_bTimerWanted) StartTimerThread();
-        StartSignalWatch();
-        // A hidden pointer over a window that takes no keys could only be left by the timer.
-        if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
-            FRONTERR(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
-            usable = false;
-        }
-    }
+    InstallXHandlers(this);
+    StartSignalWatch();
+    const bool usable = StartRun();
     if (usable) {
         RegisterPointHook(callback);
         EventMessageLoop();
         UnRegsterPointHook();
     }
+    EndRun(usable);
+    return 1;
+}
+
+// Each step is left out once the run was ended: the window never opens for a run whose start
+// was interrupted.
+bool CalMap::StartRun() {
+    OpenStartDisplay();
+    if (!m_bAbandoned) m_ScreenNo = m_pPort->GetScreenNo();
+    if (!m_bAbandoned) SetReportFormat(1);
+    if (m_bAbandoned) return false;
+    return OpenRunWindow();
+}
+
+bool CalMap::OpenRunWindow() {
+    m_bWindowCreated = static_cast<int16_t>(CreateWindow());
+    if (!m_bWindowCreated) {
+        FRONTFAIL(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
+        return false;
+    }
+    if (m_bTimerWanted) StartTimerThread();
+    // A hidden pointer over a window that takes no keys could only be left by the timer.
+    if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
+        FRONTFAIL(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_Watch.mutex);
+    if (m_bAbandoned) return false;
+    m_Watch.windowUp = true;
+    TellWatcher(m_Watch.pipe[1], kWatchStarted);
+    return true;
+}
+
+void CalMap::EndRun(bool usable) {
+    StopSignalWatch();
+    CloseStartDisplay();
     // Decided only now: no sample can arrive any more to set it again after an Esc.
     if (!usable || m_bAbandoned) m_bCompleted = 0;
-    if (m_bWindowCreated) {
-        StopTimerThread();
-        StopSignalWatch();
-    }
+    if (m_bWindowCreated) StopTimerThread();
     CalCalInfo();
     if (m_bCompleted) UpdateCalibInfo();
-    SetReportFormat(0);
+    if (m_Watch.cancelled) {
+        // The start was cut short while the daemon kept us waiting: set it back without
+        // waiting for its answers again.
+        m_pPort->CancelRequests(false);
+        WriteRestorePackets();
+    } else {
+        SetReportFormat(0);
+    }
     if (m_bWindowCreated) {
         DestroyWindow();
         m_bWindowCreated = 0;
     }
     RestoreXHandlers(this);
     FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
-    if (ownSignals) RestoreSignalHandlers();
-    for (int& fd : m_SignalPipe) {
+    if (m_Watch.ownSignals) RestoreRunSignals();
+    m_Watch.ownSignals = false;
+    for (int& fd : m_Watch.pipe) {
         if (fd >= 0) close(fd);
         fd = -1;
     }
-    return 1;
+    g_WatchFd = -1;
 }
 
 void CalMap::SetReportFormat(unsigned long mode) {
@@ -314,18 +307,21 @@ void CalMap::SetReportFormat(unsigned long mode) {
     const bool usb = m_pPort->m_DevInterface == kDevInterfaceUSB;
     const int8_t family = static_cast<int8_t>(m_pPort->m_FamilyCode);
     FRONTLOG(DBG_CALIB, "<CalMap> SetReport Format to Raw data");
+    // The start goes no further once the run was ended; each change counts from its request.
+    const bool start = mode == 1;
     SetBranchValue(mode);
     if (usb && family == 6 && mode == 0) {
         m_pPort->SetSCAPFilter(0);
         m_bFilterChanged = 0;
     }
-    if (usb && family > 1) {
+    if (usb && family > 1 && !(start && m_bAbandoned)) {
+        if (format == 0) m_bFormatChanged = 1;
         m_pPort->SetFormat(format);
-        m_bFormatChanged = format == 0;
+        if (format != 0) m_bFormatChanged = 0;
     }
-    if (usb && family == 6 && mode == 1) {
-        m_pPort->SetSCAPFilter(1);
+    if (usb && family == 6 && start && !m_bAbandoned) {
         m_bFilterChanged = 1;
+        m_pPort->SetSCAPFilter(1);
     }
 }
 
@@ -335,10 +331,15 @@ void CalMap::WriteRestorePackets() {
     const bool filter = m_bFilterChanged.exchange(0) != 0;
     const bool format = m_bFormatChanged.exchange(0) != 0;
     const unsigned char header = m_pPort->m_CmdHeader;
-    auto send = [this](unsigned char* bytes, int size) {
-        m_pPort->Write(bytes, size);
-        // The daemon drops what follows a packet in the same read: let it take this one first.
+    // The daemon drops what follows a packet in the same read: it takes each one (and a
+    // request left in the ring before) on its own.
+    auto drain = [this] {
         for (int i = 0; i < kDrainPolls && !IsFifoEmpty(m_pPort->m_pUser2DaemonFifo); ++i) BusyWait(1);
+    };
+    auto send = [this, &drain](unsigned char* bytes, int size) {
+        drain();
+        m_pPort->Write(bytes, size);
+        drain();
     };
     unsigned char packet[kPortBufferSize];
     if (branch) {
@@ -362,7 +363,7 @@ void CalMap::WriteRestorePackets() {
     };
     if (filter) controller('6', 0x0E, 0, 3);
     if (format) controller('4', 1, 0, 2);
-    FRONTLOG(DBG_CALIB, "<CalMap> X connection lost: the daemon was set back");
+    FRONTLOG(DBG_CALIB, "<CalMap> The daemon was set back without waiting for its answers");
 }
 
 // ---- the window --------------------------------------------------------------------------
@@ -370,7 +371,7 @@ void CalMap::WriteRestorePackets() {
 int CalMap::CreateWindow() {
     m_pDisplay = XOpenDisplay(m_pDisplayName);
     if (!m_pDisplay) return 0;
-    InstallXHandlers(this, m_pDisplay);
+    if (g_ActiveScreen.load() == this) g_ActiveDisplay = m_pDisplay;
     CDisplayLock lock(m_pDisplay);
     m_ScreenNo = DefaultScreen(m_pDisplay);
     m_RootWindow = RootWindow(m_pDisplay, m_ScreenNo);
@@ -413,7 +414,7 @@ int CalMap::GrabKeyboard() {
         BusyWait(kGrabPauseMs);
         XLockDisplay(m_pDisplay);
     }
-    FRONTERR(DBG_CALIB, "<CalMap> Keyboard grab failed");
+    FRONTFAIL(DBG_CALIB, "<CalMap> Keyboard grab failed");
     return 0;
 }
 
@@ -476,7 +477,10 @@ void CalMap::DestroyWindow() {
         if (m_GC) XFreeGC(m_pDisplay, m_GC);
         m_GC = nullptr;
     }
+    // Still the run's while it closes: errors of the last requests arrive during the close.
+    Display* closed = m_pDisplay;
     XCloseDisplay(m_pDisplay);
+    if (g_ActiveDisplay.load() == closed) g_ActiveDisplay = nullptr;
     m_pDisplay = nullptr;
     m_bKeyboardGrabbed = 0;
 }
@@ -747,42 +751,115 @@ void CalMap::TimerTick() {
 // ---- signals during a run --------------------------------------------------------------------
 
 void CalMap::StartSignalWatch() {
-    if (m_SignalPipe[0] < 0) return;
-    // The read end blocks in the watcher; the write end stays non-blocking for the handler.
-    const int flags = fcntl(m_SignalPipe[0], F_GETFL);
-    fcntl(m_SignalPipe[0], F_SETFL, flags & ~O_NONBLOCK);
-    m_bSignalThread = pthread_create(&m_SignalThread, nullptr, SignalWatchRoutine, this) == 0;
+    if (pipe2(m_Watch.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_Watch.pipe[0] = m_Watch.pipe[1] = -1;
+        return;
+    }
+    m_Watch.ownSignals = InstallRunSignals(m_Watch.pipe[1]);
+    if (g_ActiveScreen.load() == this) g_WatchFd = m_Watch.pipe[1];
+    m_Watch.running = pthread_create(&m_Watch.thread, nullptr, SignalWatchRoutine, this) == 0;
 }
 
 void CalMap::StopSignalWatch() {
-    if (!m_bSignalThread) return;
-    const char byte = kWatchEnd;
-    while (write(m_SignalPipe[1], &byte, 1) < 0 && errno == EINTR) {
-    }
-    pthread_join(m_SignalThread, nullptr);
-    m_bSignalThread = 0;
+    if (!m_Watch.running) return;
+    TellWatcher(m_Watch.pipe[1], kWatchEnd);
+    pthread_join(m_Watch.thread, nullptr);
+    m_Watch.running = false;
+    std::lock_guard<std::mutex> lock(m_Watch.mutex);
+    m_Watch.windowUp = false;
 }
 
-// A signal (or the loss of the window) ends the run the way Esc does, so that the normal path
-// sets the daemon back.
 void* CalMap::SignalWatchRoutine(void* arg) {
-    CalMap* screen = static_cast<CalMap*>(arg);
-    for (;;) {
-        char byte = 0;
-        const ssize_t got = read(screen->m_SignalPipe[0], &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || byte == kWatchEnd) break;
-        if (byte == kWatchLost) {
-            FRONTERR(DBG_CALIB, "<CalMap> The window was destroyed: the run ends");
-        } else {
-            FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", static_cast<int>(g_CaughtSignal));
-        }
-        screen->m_bAbandoned = 1;
-        screen->m_bCompleted = 0;
-        CDisplayLock lock(screen->m_pDisplay);
-        screen->SendQuitEvent();
-        screen->WakeLoop();
-        XFlush(screen->m_pDisplay);
-    }
+    static_cast<CalMap*>(arg)->WatchSignals();
     return nullptr;
+}
+
+// A signal, the loss of the window or Esc during the start ends the run the way Esc does, so
+// that the normal path sets the daemon back.
+void CalMap::WatchSignals() {
+    for (;;) {
+        std::unique_lock<std::mutex> phase(m_Watch.mutex);
+        Display* start = m_Watch.startDisplay;
+        phase.unlock();
+        struct pollfd fds[2] = {{m_Watch.pipe[0], POLLIN, 0}, {start ? ConnectionNumber(start) : -1, POLLIN, 0}};
+        if (poll(fds, start ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (start && fds[1].revents && StartEscapePressed()) {
+            FRONTLOG(DBG_CALIB, "<CalMap> Esc before the window was up: the run ends");
+            AbandonRun();
+        }
+        if (!(fds[0].revents & POLLIN)) continue;
+        char byte = 0;
+        const ssize_t got = read(m_Watch.pipe[0], &byte, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0 || byte == kWatchEnd) break;
+        if (byte == kWatchStartKey) continue;
+        if (byte == kWatchStarted) {
+            CloseStartDisplay();
+            continue;
+        }
+        if (byte == kWatchLost) {
+            FRONTFAIL(DBG_CALIB, "<CalMap> The window was destroyed: the run ends");
+        } else {
+            FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", CaughtRunSignal());
+        }
+        AbandonRun();
+    }
+    CloseStartDisplay();
+}
+
+void CalMap::AbandonRun() {
+    std::lock_guard<std::mutex> lock(m_Watch.mutex);
+    m_bAbandoned = 1;
+    m_bCompleted = 0;
+    if (m_Watch.windowUp) {
+        CDisplayLock display(m_pDisplay);
+        SendQuitEvent();
+        WakeLoop();
+        XFlush(m_pDisplay);
+        return;
+    }
+    m_Watch.cancelled = true;
+    m_pPort->CancelRequests(true);
+}
+
+// Until the window takes the keyboard, Esc anywhere on the display ends the start: a passive
+// grab of the key on the root window, on a connection of the start's own.
+void CalMap::OpenStartDisplay() {
+    Display* display = XOpenDisplay(m_pDisplayName);
+    if (!display) return;
+    XSetIOErrorExitHandler(display, StartDisplayLost, &m_Watch.startLost);
+    if (g_ActiveScreen.load() == this) g_StartDisplay = display;
+    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    if (escape) {
+        XGrabKey(display, escape, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    }
+    XSync(display, False);
+    std::lock_guard<std::mutex> lock(m_Watch.mutex);
+    m_Watch.startDisplay = display;
+    TellWatcher(m_Watch.pipe[1], kWatchStartKey);
+}
+
+bool CalMap::StartEscapePressed() {
+    Display* display = m_Watch.startDisplay;
+    bool escape = false;
+    while (!m_Watch.startLost && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Escape) escape = true;
+    }
+    if (m_Watch.startLost) CloseStartDisplay();
+    return escape;
+}
+
+void CalMap::CloseStartDisplay() {
+    std::unique_lock<std::mutex> lock(m_Watch.mutex);
+    Display* display = m_Watch.startDisplay;
+    m_Watch.startDisplay = nullptr;
+    lock.unlock();
+    if (!display) return;
+    XCloseDisplay(display);
+    if (g_StartDisplay.load() == display) g_StartDisplay = nullptr;
 }

@@ -55,6 +55,20 @@ private:
     Display* m_pDisplay;
 };
 
+// The run's watch over signals, the loss of the window and Esc before the window is up: the
+// watcher thread and what it may do in each phase of the run (calmap.cpp).
+struct tagSignalWatch {
+    int pipe[2] = {-1, -1};  // the signal handler's and the run's bytes to the watcher
+    pthread_t thread = pthread_t();
+    bool running = false;             // the watcher thread was started and not joined yet
+    bool ownSignals = false;          // this run holds the process-wide signal dispositions
+    std::mutex mutex;                 // the phase below against the watcher's ending of the run
+    bool windowUp = false;            // the event loop may run: it is ended through the window
+    bool cancelled = false;           // the run was ended during its start: requests cut short
+    Display* startDisplay = nullptr;  // the watcher's own connection for Esc during the start
+    bool startLost = false;           // that connection broke
+};
+
 // Three threads share the display connection: the caller's runs the event loop, the port's
 // receive thread draws from the point callback, the idle timer sends events. Every drawing
 // sequence holds CDisplayLock; while the loop waits for events, the other threads make no
@@ -171,10 +185,19 @@ private:
     static void* SignalWatchRoutine(void* screen);
     void HandleKeyPress(XKeyEvent* key);
     void WakeLoop();
+    // The start: screen number, report format and window; false when the run cannot go on.
+    bool StartRun();
+    bool OpenRunWindow();
+    void EndRun(bool usable);
+    // Ends the run from the watcher: through the window once it is up, else by cutting the
+    // start's requests short.
+    void AbandonRun();
+    void WatchSignals();
+    void OpenStartDisplay();
+    bool StartEscapePressed();
+    void CloseStartDisplay();
 
-    int m_SignalPipe[2];
-    pthread_t m_SignalThread;
-    int m_bSignalThread;
+    tagSignalWatch m_Watch;
 };
 
 #endif
