@@ -1,19 +1,13 @@
-// The calibration window: one run on a port, the X window, the event loop and the idle timer.
+// The calibration window: one run on a port, the X window, its drawing and the event loop.
 #include "calmap.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
+#include "ControllerFamily.h"
 #include "FrontDebug.h"
-#include "RunSignals.h"
 
 const char* const ColorName[kColorCount] = {
     "YELLOW", "RED",     "Orange",  "GREEN",   "BLUE",    "PURPLE",  "BROWN",
@@ -26,76 +20,6 @@ namespace {
 constexpr int kGrabTries = 20;       // about 1 s in all
 constexpr int kGrabPauseMs = 50;
 constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
-constexpr char kWatchLost = 'L';     // the window was destroyed under the run
-constexpr char kWatchStarted = 'W';  // the window is up: Esc now reaches it
-constexpr char kWatchStartKey = 'K';  // the start's connection is there: watch it for Esc
-constexpr char kWatchEnd = 'E';
-
-// One run at a time owns the process-wide handlers; a nested run leaves them alone.
-std::atomic<CalMap*> g_ActiveScreen{nullptr};
-std::atomic<Display*> g_ActiveDisplay{nullptr};  // the window's connection
-std::atomic<Display*> g_StartDisplay{nullptr};   // the watcher's connection during the start
-std::atomic<int> g_WatchFd{-1};
-XErrorHandler g_PreviousErrorHandler = nullptr;
-XIOErrorHandler g_PreviousIOHandler = nullptr;
-bool g_XHandlersInstalled = false;
-
-void TellWatcher(int fd, char byte) {
-    if (fd < 0) return;
-    while (write(fd, &byte, 1) < 0 && errno == EINTR) {}
-}
-
-bool IsRunDisplay(Display* display) {
-    return display && (display == g_ActiveDisplay.load() || display == g_StartDisplay.load());
-}
-
-// Protocol errors on the run's own connections are logged and ignored (a drawing call that
-// fails must not end the process with the branch value left set); others go where they went.
-// A window destroyed by another client ends the run: nothing could reach or leave it.
-int ScreenErrorHandler(Display* display, XErrorEvent* error) {
-    if (IsRunDisplay(display)) {
-        FRONTLOG(DBG_CALIB, "<CalMap> X error %d on request %d ignored", error->error_code, error->request_code);
-        CalMap* screen = g_ActiveScreen.load();
-        if (screen && display == g_ActiveDisplay.load() &&
-            (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-            error->resourceid == screen->m_Window) {
-            TellWatcher(g_WatchFd.load(), kWatchLost);
-        }
-        return 0;
-    }
-    return g_PreviousErrorHandler ? g_PreviousErrorHandler(display, error) : 0;
-}
-
-// The connection is gone and the previous handler will end the process: tell the daemon first.
-// The start's own connection only ends the watch for Esc (see StartDisplayLost).
-int ScreenIOErrorHandler(Display* display) {
-    if (display && display == g_StartDisplay.load()) return 0;
-    CalMap* screen = g_ActiveScreen.load();
-    if (screen && display == g_ActiveDisplay.load()) screen->WriteRestorePackets();
-    if (g_PreviousIOHandler) return g_PreviousIOHandler(display);
-    _exit(1);
-}
-
-// Called in place of exit() when the start's connection breaks; its calls then return.
-void StartDisplayLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
-
-bool InstallXHandlers(CalMap* screen) {
-    CalMap* none = nullptr;
-    if (!g_ActiveScreen.compare_exchange_strong(none, screen)) return false;
-    g_PreviousErrorHandler = XSetErrorHandler(ScreenErrorHandler);
-    g_PreviousIOHandler = XSetIOErrorHandler(ScreenIOErrorHandler);
-    g_XHandlersInstalled = true;
-    return true;
-}
-
-void RestoreXHandlers(CalMap* screen) {
-    if (g_ActiveScreen.load() != screen || !g_XHandlersInstalled) return;
-    XSetErrorHandler(g_PreviousErrorHandler);
-    XSetIOErrorHandler(g_PreviousIOHandler);
-    g_XHandlersInstalled = false;
-    g_ActiveDisplay = nullptr;
-    g_ActiveScreen = nullptr;
-}
 
 // An event of the type for the window, every other field zero.
 XEvent EventFor(int type, Display* display, Window window) {
@@ -126,20 +50,8 @@ CalMap::CalMap() {
     XInitThreads();
 }
 
+// The sampling state the screens' point callback drives.
 void CalMap::InitMembers() {
-    m_bOwnPort = 0;
-    std::memset(m_DevicePath, 0, sizeof m_DevicePath);
-    m_pDisplayName = nullptr;
-    m_pPort = nullptr;
-    m_pDisplay = nullptr;
-    m_GC = nullptr;
-    m_pFont = nullptr;
-    m_Window = 0;
-    m_RootWindow = 0;
-    m_Left = m_Right = m_Top = m_Bottom = 0;
-    m_bHookRegistered = 0;
-    std::memset(m_Pixel, 0, sizeof m_Pixel);
-    m_ScreenNo = 0;
     m_SumX = m_SumY = 0;
     m_PointCount = 4;
     m_CurrentPoint = 0;
@@ -147,26 +59,8 @@ void CalMap::InitMembers() {
     m_SampleCount = 0;
     m_SamplesPerPoint = kDefaultSamples;
     m_SkipLeft = kDefaultSkip;
-    m_bCompleted = 0;
-    m_bQuit = 0;
-    m_bWindowCreated = 0;
-    m_TimerThread = pthread_t();
-    m_bTimerRunning = 0;
-    m_bTimerStop = 0;
-    m_bTimerStopped = 1;
-    m_IdleTicks = 0;
-    m_bQuitSent = 0;
     m_bTouching = 0;
     m_Progress = 0;
-    m_bAbandoned = 0;
-    m_bTimerWanted = 0;
-    m_bTimerJoinable = 0;
-    m_bKeyboardGrabbed = 0;
-    m_Cursor = 0;
-    m_WakeWindow = 0;
-    m_bFormatChanged = 0;
-    m_bFilterChanged = 0;
-    m_bBranchChanged = 0;
 }
 
 CalMap::~CalMap() {
@@ -210,14 +104,14 @@ int CalMap::SetBranchValue(unsigned long value) {
     if (!m_pPort) return -1;
     unsigned long branch = value;
     // A request that got no answer may still have been taken: it counts as changed from here.
-    if (value != 0) m_bBranchChanged = 1;
+    if (value != 0) m_Changed.branch = 1;
     int result = m_pPort->SetBranchInfo(&branch);
     if (result != 0 && value == 0) {
         branch = 0;
         result = m_pPort->SetBranchInfo(&branch);
         if (result != 0) FRONTFAIL(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
     }
-    m_bBranchChanged = value != 0 || result != 0;
+    m_Changed.branch = value != 0 || result != 0;
     return result;
 }
 
@@ -229,7 +123,6 @@ int CalMap::DoCalibration(PointCallback callback) {
         FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration --- NULL Port ");
         return 0;
     }
-    InstallXHandlers(this);
     StartSignalWatch();
     const bool usable = StartRun();
     if (usable) {
@@ -257,22 +150,17 @@ bool CalMap::OpenRunWindow() {
         FRONTFAIL(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
         return false;
     }
-    if (m_bTimerWanted) StartTimerThread();
+    StartWantedTimer();
     // A hidden pointer over a window that takes no keys could only be left by the timer.
     if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
         FRONTFAIL(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_Watch.mutex);
-    if (m_bAbandoned) return false;
-    m_Watch.windowUp = true;
-    TellWatcher(m_Watch.pipe[1], kWatchStarted);
-    return true;
+    return EnterWindowPhase();
 }
 
 void CalMap::EndRun(bool usable) {
     StopSignalWatch();
-    CloseStartDisplay();
     // Decided only now: no sample can arrive any more to set it again after an Esc.
     if (!usable || m_bAbandoned) m_bCompleted = 0;
     if (m_bWindowCreated) StopTimerThread();
@@ -290,15 +178,8 @@ void CalMap::EndRun(bool usable) {
         DestroyWindow();
         m_bWindowCreated = 0;
     }
-    RestoreXHandlers(this);
     FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
-    if (m_Watch.ownSignals) RestoreRunSignals();
-    m_Watch.ownSignals = false;
-    for (int& fd : m_Watch.pipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    g_WatchFd = -1;
+    EndSignalWatch();
 }
 
 void CalMap::SetReportFormat(unsigned long mode) {
@@ -310,26 +191,26 @@ void CalMap::SetReportFormat(unsigned long mode) {
     // The start goes no further once the run was ended; each change counts from its request.
     const bool start = mode == 1;
     SetBranchValue(mode);
-    if (usb && family == 6 && mode == 0) {
+    if (usb && family == kFamilyWsq3650 && mode == 0) {
         m_pPort->SetSCAPFilter(0);
-        m_bFilterChanged = 0;
+        m_Changed.filter = 0;
     }
     if (usb && family > 1 && !(start && m_bAbandoned)) {
-        if (format == 0) m_bFormatChanged = 1;
+        if (format == 0) m_Changed.format = 1;
         m_pPort->SetFormat(format);
-        if (format != 0) m_bFormatChanged = 0;
+        if (format != 0) m_Changed.format = 0;
     }
-    if (usb && family == 6 && start && !m_bAbandoned) {
-        m_bFilterChanged = 1;
+    if (usb && family == kFamilyWsq3650 && start && !m_bAbandoned) {
+        m_Changed.filter = 1;
         m_pPort->SetSCAPFilter(1);
     }
 }
 
 void CalMap::WriteRestorePackets() {
     if (!m_pPort || !m_pPort->m_pUser2DaemonFifo) return;
-    const bool branch = m_bBranchChanged.exchange(0) != 0;
-    const bool filter = m_bFilterChanged.exchange(0) != 0;
-    const bool format = m_bFormatChanged.exchange(0) != 0;
+    const bool branch = m_Changed.branch.exchange(0) != 0;
+    const bool filter = m_Changed.filter.exchange(0) != 0;
+    const bool format = m_Changed.format.exchange(0) != 0;
     const unsigned char header = m_pPort->m_CmdHeader;
     // The daemon drops what follows a packet in the same read: it takes each one (and a
     // request left in the ring before) on its own.
@@ -371,7 +252,7 @@ void CalMap::WriteRestorePackets() {
 int CalMap::CreateWindow() {
     m_pDisplay = XOpenDisplay(m_pDisplayName);
     if (!m_pDisplay) return 0;
-    if (g_ActiveScreen.load() == this) g_ActiveDisplay = m_pDisplay;
+    WatchWindowDisplay(m_pDisplay);
     CDisplayLock lock(m_pDisplay);
     m_ScreenNo = DefaultScreen(m_pDisplay);
     m_RootWindow = RootWindow(m_pDisplay, m_ScreenNo);
@@ -480,7 +361,7 @@ void CalMap::DestroyWindow() {
     // Still the run's while it closes: errors of the last requests arrive during the close.
     Display* closed = m_pDisplay;
     XCloseDisplay(m_pDisplay);
-    if (g_ActiveDisplay.load() == closed) g_ActiveDisplay = nullptr;
+    ForgetWindowDisplay(closed);
     m_pDisplay = nullptr;
     m_bKeyboardGrabbed = 0;
 }
@@ -658,208 +539,4 @@ void CalMap::UnRegsterPointHook() {
     FRONTLOG(DBG_CALIB, "<CalMap> UnRegister Point Callback Routine");
     m_pPort->UnRegisterHookCallBack();
     m_bHookRegistered = 0;
-}
-
-// ---- the idle timer ------------------------------------------------------------------------
-
-int CalMap::StartTimerThread() {
-    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread");
-    if (m_bTimerRunning) {
-        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread has been created before");
-        return 0;
-    }
-    if (!m_bWindowCreated) {
-        // Counting before the window exists would end a run whose start waited on the daemon.
-        m_bTimerWanted = 1;
-        return 1;
-    }
-    m_bTimerStop = 0;
-    m_bTimerStopped = 0;
-    if (pthread_create(&m_TimerThread, nullptr, TimerThreadRoutine, this) != 0) {
-        m_bTimerStopped = 1;
-        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Fail");
-        return 0;
-    }
-    m_bTimerJoinable = 1;
-    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Ok");
-    m_bTimerRunning = 1;
-    return 1;
-}
-
-int CalMap::StopTimerThread() {
-    FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread");
-    m_bTimerWanted = 0;
-    if (!m_bTimerJoinable) {
-        FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread has been canceled before");
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_TimerMutex);
-        m_bTimerStop = 1;
-    }
-    m_TimerCv.notify_all();
-    pthread_join(m_TimerThread, nullptr);
-    m_bTimerJoinable = 0;
-    m_bTimerRunning = 0;
-    FRONTLOG(DBG_CALIB, "<CalMap> Thread Canceled");
-    return 1;
-}
-
-void* CalMap::TimerThreadRoutine(void* arg) {
-    CalMap* screen = static_cast<CalMap*>(arg);
-    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is running");
-    std::unique_lock<std::mutex> lock(screen->m_TimerMutex);
-    while (!screen->m_bTimerStop) {
-        if (screen->m_TimerCv.wait_for(lock, std::chrono::seconds(1), [screen] { return screen->m_bTimerStop != 0; })) {
-            break;
-        }
-        lock.unlock();
-        screen->TimerTick();
-        lock.lock();
-    }
-    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is not running");
-    screen->m_bTimerRunning = 0;
-    screen->m_bTimerStop = 0;
-    screen->m_bTimerStopped = 1;
-    return nullptr;
-}
-
-void CalMap::TimerTick() {
-    if (m_bCompleted || m_bQuitSent || m_bTouching || !m_bWindowCreated) return;
-    int ticks;
-    {
-        // Not in the middle of a drawing: the blink and the bar of one picture show one tick.
-        CDisplayLock lock(m_pDisplay);
-        ticks = ++m_IdleTicks;
-    }
-    if (ticks < kIdleTicksToQuit) {
-        CDisplayLock lock(m_pDisplay);
-        SendExposeEvent();
-        XFlush(m_pDisplay);
-        FRONTLOG(DBG_CALIB, "<Timer>  Send EXPOSE event: count %d", ticks);
-        return;
-    }
-    {
-        CDisplayLock lock(m_pDisplay);
-        SendQuitEvent();
-        XFlush(m_pDisplay);
-    }
-    m_bQuitSent = 1;
-    FRONTLOG(DBG_CALIB, "<Timer> Send QUIT event: count %d", ticks);
-}
-
-// ---- signals during a run --------------------------------------------------------------------
-
-void CalMap::StartSignalWatch() {
-    if (pipe2(m_Watch.pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_Watch.pipe[0] = m_Watch.pipe[1] = -1;
-        return;
-    }
-    m_Watch.ownSignals = InstallRunSignals(m_Watch.pipe[1]);
-    if (g_ActiveScreen.load() == this) g_WatchFd = m_Watch.pipe[1];
-    m_Watch.running = pthread_create(&m_Watch.thread, nullptr, SignalWatchRoutine, this) == 0;
-}
-
-void CalMap::StopSignalWatch() {
-    if (!m_Watch.running) return;
-    TellWatcher(m_Watch.pipe[1], kWatchEnd);
-    pthread_join(m_Watch.thread, nullptr);
-    m_Watch.running = false;
-    std::lock_guard<std::mutex> lock(m_Watch.mutex);
-    m_Watch.windowUp = false;
-}
-
-void* CalMap::SignalWatchRoutine(void* arg) {
-    static_cast<CalMap*>(arg)->WatchSignals();
-    return nullptr;
-}
-
-// A signal, the loss of the window or Esc during the start ends the run the way Esc does, so
-// that the normal path sets the daemon back.
-void CalMap::WatchSignals() {
-    for (;;) {
-        std::unique_lock<std::mutex> phase(m_Watch.mutex);
-        Display* start = m_Watch.startDisplay;
-        phase.unlock();
-        struct pollfd fds[2] = {{m_Watch.pipe[0], POLLIN, 0}, {start ? ConnectionNumber(start) : -1, POLLIN, 0}};
-        if (poll(fds, start ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (start && fds[1].revents && StartEscapePressed()) {
-            FRONTLOG(DBG_CALIB, "<CalMap> Esc before the window was up: the run ends");
-            AbandonRun();
-        }
-        if (!(fds[0].revents & POLLIN)) continue;
-        char byte = 0;
-        const ssize_t got = read(m_Watch.pipe[0], &byte, 1);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0 || byte == kWatchEnd) break;
-        if (byte == kWatchStartKey) continue;
-        if (byte == kWatchStarted) {
-            CloseStartDisplay();
-            continue;
-        }
-        if (byte == kWatchLost) {
-            FRONTFAIL(DBG_CALIB, "<CalMap> The window was destroyed: the run ends");
-        } else {
-            FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", CaughtRunSignal());
-        }
-        AbandonRun();
-    }
-    CloseStartDisplay();
-}
-
-void CalMap::AbandonRun() {
-    std::lock_guard<std::mutex> lock(m_Watch.mutex);
-    m_bAbandoned = 1;
-    m_bCompleted = 0;
-    if (m_Watch.windowUp) {
-        CDisplayLock display(m_pDisplay);
-        SendQuitEvent();
-        WakeLoop();
-        XFlush(m_pDisplay);
-        return;
-    }
-    m_Watch.cancelled = true;
-    m_pPort->CancelRequests(true);
-}
-
-// Until the window takes the keyboard, Esc anywhere on the display ends the start: a passive
-// grab of the key on the root window, on a connection of the start's own.
-void CalMap::OpenStartDisplay() {
-    Display* display = XOpenDisplay(m_pDisplayName);
-    if (!display) return;
-    XSetIOErrorExitHandler(display, StartDisplayLost, &m_Watch.startLost);
-    if (g_ActiveScreen.load() == this) g_StartDisplay = display;
-    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
-    if (escape) {
-        XGrabKey(display, escape, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
-    }
-    XSync(display, False);
-    std::lock_guard<std::mutex> lock(m_Watch.mutex);
-    m_Watch.startDisplay = display;
-    TellWatcher(m_Watch.pipe[1], kWatchStartKey);
-}
-
-bool CalMap::StartEscapePressed() {
-    Display* display = m_Watch.startDisplay;
-    bool escape = false;
-    while (!m_Watch.startLost && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == KeyPress && XLookupKeysym(&event.xkey, 0) == XK_Escape) escape = true;
-    }
-    if (m_Watch.startLost) CloseStartDisplay();
-    return escape;
-}
-
-void CalMap::CloseStartDisplay() {
-    std::unique_lock<std::mutex> lock(m_Watch.mutex);
-    Display* display = m_Watch.startDisplay;
-    m_Watch.startDisplay = nullptr;
-    lock.unlock();
-    if (!display) return;
-    XCloseDisplay(display);
-    if (g_StartDisplay.load() == display) g_StartDisplay = nullptr;
 }

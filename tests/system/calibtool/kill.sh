@@ -47,39 +47,33 @@ esac
 kill -KILL "$PIVANE_PID"
 killed=$(date +%s%N)
 pivane_end
-mark=$(($(wc -l <"$EVENTS") + 1))
 
-# Touches at A and B by turns, so that each one's position differs from the one before and
-# the kernel reports it, each pair once the one before has reached the device, until A lands
-# where it landed before the run (uncalibrated, as the raw points of branch value 1 go on, its
-# y would differ). The time is that of the first such touch's sending.
+# From 3 s after the kill on, a touch lands where it landed before the run: B, then A (so that
+# A's position differs from the one before it and the kernel reports it). Uncalibrated, as the
+# raw points of branch value 1 go on, A's y would differ.
 lifts() { grep -c '^EV_ABS ABS_MT_TRACKING_ID -1$' "$EVENTS"; }
+left=$((3000 - ($(date +%s%N) - killed) / 1000000))
+[ "$left" -gt 0 ] && sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"
+ended=$(lifts)
+touch_at "${SPOT_B[@]}"
+touch_at "${SPOT_A[@]}"
 limit=$((SECONDS + 15))
-while :; do
-    ended=$(lifts)
-    touch_at "${SPOT_B[@]}"
-    sent=$(date +%s%N)
-    touch_at "${SPOT_A[@]}"
-    until [ "$(lifts)" -ge $((ended + 2)) ]; do
-        [ $SECONDS -lt $limit ] || fail "touches no longer reach the virtual device: $(tail -n 40 "$EVENTS")"
-        sleep 0.02
-    done
-    at=$(tail -n +"$mark" "$EVENTS" | grep -n -x -m1 "EV_ABS ABS_MT_POSITION_Y $ay" | cut -d: -f1)
-    [ -n "$at" ] && break
-    [ $SECONDS -lt $limit ] || fail "no touch at A ($ax, $ay) after the kill: $(tail -n 40 "$EVENTS")"
+until [ "$(lifts)" -ge $((ended + 2)) ]; do
+    [ $SECONDS -lt $limit ] || fail "touches no longer reach the virtual device: $(tail -n 40 "$EVENTS")"
+    sleep 0.02
 done
 kill -TERM "$WATCH_PID" 2>/dev/null
 wait "$WATCH_PID"
-expect_eq "x of A after the kill" "$ax" "$(last_value ABS_MT_POSITION_X "$((mark + at - 1))")"
-elapsed=$(((sent - killed) / 1000000))
-[ "$elapsed" -le 3000 ] || fail "touches reached the virtual device only $elapsed ms after the kill"
-echo "touches back $elapsed ms after the kill"
+last=$(wc -l <"$EVENTS")
+expect_eq "x of A 3 s after the kill" "$ax" "$(last_value ABS_MT_POSITION_X "$last")"
+expect_eq "y of A 3 s after the kill" "$ay" "$(last_value ABS_MT_POSITION_Y "$last")"
 
-# The controller got its normal format (and filter) back without a front end.
+# By then the controller had its normal format (and filter) back without a front end.
+expect_set_back() { [ "$(sim_logged 1 "output $1")" -ge 1 ] || fail "the controller did not get $1: $(grep output "$R/sim1.log")"; }
 case "$MODEL" in
-    WSQ3650) wait_sim 1 "output 0303360e00" 1; wait_sim 1 "output 03023401" 1 ;;
+    WSQ3650) expect_set_back 0303360e00; expect_set_back 03023401 ;;
     M1) [ "$(sim_logged 1 'output 0302340')" = 0 ] || fail "a format command for a family 0 controller" ;;
-    *) wait_sim 1 "output 03023401" 1 ;;
+    *) expect_set_back 03023401 ;;
 esac
 wait_log "No front end attached" 1 10
 echo "PASS calibtool killed ($TYPE $MODEL)"
