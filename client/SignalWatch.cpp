@@ -101,10 +101,11 @@ void CalMap::StartSignalWatch() {
 }
 
 void CalMap::StopSignalWatch() {
-    if (!m_Watch.running) return;
-    TellWatcher(m_Watch.pipe[1], kWatchEnd);
-    pthread_join(m_Watch.thread, nullptr);
-    m_Watch.running = false;
+    if (m_Watch.running) {
+        TellWatcher(m_Watch.pipe[1], kWatchEnd);
+        pthread_join(m_Watch.thread, nullptr);
+        m_Watch.running = false;
+    }
     CloseStartDisplay();
     std::lock_guard<std::mutex> lock(m_Watch.mutex);
     m_Watch.windowUp = false;
@@ -119,6 +120,7 @@ bool CalMap::EnterWindowPhase() {
 }
 
 void CalMap::EndSignalWatch() {
+    if (g_ActiveScreen.load() == this) g_WatchFd = -1;
     RestoreXHandlers(this);
     if (m_Watch.ownSignals) RestoreRunSignals();
     m_Watch.ownSignals = false;
@@ -126,7 +128,6 @@ void CalMap::EndSignalWatch() {
         if (fd >= 0) close(fd);
         fd = -1;
     }
-    g_WatchFd = -1;
 }
 
 void CalMap::WatchWindowDisplay(Display* display) {
@@ -194,12 +195,14 @@ void CalMap::AbandonRun() {
 }
 
 // Until the window takes the keyboard, Esc anywhere on the display ends the start: a passive
-// grab of the key on the root window, on a connection of the start's own.
+// grab of the key on the root window, on a connection of the start's own (only in the run that
+// holds the X error handlers: a refused grab must not reach another handler).
 void CalMap::OpenStartDisplay() {
+    if (g_ActiveScreen.load() != this) return;
     Display* display = XOpenDisplay(m_pDisplayName);
     if (!display) return;
     XSetIOErrorExitHandler(display, StartDisplayLost, &m_Watch.startLost);
-    if (g_ActiveScreen.load() == this) g_StartDisplay = display;
+    g_StartDisplay = display;
     const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
     if (escape) {
         XGrabKey(display, escape, AnyModifier, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
