@@ -39,7 +39,7 @@ CalMap* CCalib::CreateScreen(int choice) {
 int CCalib::RunScreen(int choice) {
     m_pCalMap = CreateScreen(choice);
     if (!m_pCalMap) {
-        FRONTERR(DBG_UTILITY, "<CCalib> Failed to allocate the class of CCal.");
+        FRONTFAIL(DBG_UTILITY, "<CCalib> Failed to allocate the class of CCal.");
         return -1;
     }
     m_pCalMap->Run();

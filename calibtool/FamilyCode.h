@@ -6,8 +6,6 @@
 
 #include "ControllerFamily.h"
 
-constexpr int8_t kLastCalibratingFamily = 6;  // above it only the draw test is offered
-
 struct tagFamilyMatch {
     uint8_t code;
     const char* logText;  // "<CCalib> Type: ..."

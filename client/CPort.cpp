@@ -242,6 +242,13 @@ void CPort::pthread_signal(int length) {
     pthread_mutex_unlock(&m_Mutex);
 }
 
+void CPort::CancelRequests(bool cancel) {
+    pthread_mutex_lock(&m_Mutex);
+    m_bCancelled = cancel;
+    if (cancel) pthread_cond_broadcast(&m_Cond);
+    pthread_mutex_unlock(&m_Mutex);
+}
+
 namespace {
 
 struct timespec DeadlineAfter(int seconds, int milliseconds) {
@@ -275,8 +282,13 @@ int CPort::WaitForReply(const struct timespec& deadline, const tagReplyTest& tes
     pthread_mutex_lock(&m_Mutex);
     ++m_WaitCount;
     for (;;) {
-        while (!m_SignalCount && result == 0) result = pthread_cond_timedwait(&m_Cond, &m_Mutex, &deadline);
-        if (!m_SignalCount) break;
+        while (!m_SignalCount && result == 0 && !m_bCancelled) {
+            result = pthread_cond_timedwait(&m_Cond, &m_Mutex, &deadline);
+        }
+        if (!m_SignalCount) {
+            if (m_bCancelled) result = ECANCELED;
+            break;
+        }
         std::memcpy(m_ReplyBuf, m_ReplySlot, kPortBufferSize);
         m_SignalCount = 0;
         if (ReplyPasses(m_ReplyBuf, test)) {
@@ -302,6 +314,7 @@ int CPort::pthread_timedwait(int seconds, int milliseconds) {
 // A retry must not put a second copy behind one the daemon has not taken yet.
 int CPort::WaitRingDrained(const struct timespec& deadline) {
     while (!IsFifoEmpty(m_pUser2DaemonFifo)) {
+        if (m_bCancelled) return ECANCELED;
         if (Passed(deadline)) return ETIMEDOUT;
         BusyWait(1);
     }
@@ -321,6 +334,7 @@ int CPort::Transact(const tagRequestSpec& request, int length, const tagReplyTes
     int result = -1;
     bool copyInRing = false;
     for (int attempt = 0; attempt < kRequestAttempts; ++attempt) {
+        if (m_bCancelled) return ECANCELED;
         const struct timespec deadline = DeadlineAfter(request.waitSec, 0);
         if (copyInRing && WaitRingDrained(deadline) != 0) {
             result = ETIMEDOUT;
@@ -337,7 +351,7 @@ int CPort::Transact(const tagRequestSpec& request, int length, const tagReplyTes
             continue;
         }
         result = WaitForReply(deadline, test);
-        if (result == 0) break;
+        if (result == 0 || result == ECANCELED) break;
     }
     return result;
 }

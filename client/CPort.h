@@ -82,6 +82,9 @@ public:
     int pthread_timedwait(int seconds, int milliseconds);
     // Hands the frame now in m_RxBuf to a waiting or coming request.
     void pthread_signal(int length);
+    // Ends the request under way at once and refuses new ones (ECANCELED) until called with
+    // false: a run being abandoned does not wait out a daemon that does not answer.
+    void CancelRequests(bool cancel);
 
     // Framing and routing.
     int RegisterHookCallBack(void* userData, PortCallback callback);
@@ -190,6 +193,7 @@ private:
 
     friend void* PortRxThreadRoutine(void* port);
     std::atomic<bool> m_bStopThread;
+    std::atomic<bool> m_bCancelled{false};  // see CancelRequests
     pthread_mutex_t m_CallbackMutex;  // no callback runs after it was unregistered
     pthread_mutex_t m_RequestMutex;   // see RequestLock
 };

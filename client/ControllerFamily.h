@@ -7,7 +7,10 @@
 
 constexpr uint8_t kFamilyUnknown = 0;
 constexpr uint8_t kFamilyKelvan = 2;
+constexpr uint8_t kFamilyWsq3650 = 6;  // its filter is switched on around a calibration run
 constexpr uint8_t kLastFamilyCode = 13;
+// Families above this one are offered only the draw test: they cannot be calibrated.
+constexpr int8_t kLastCalibratingFamily = 6;
 
 struct tagControllerFamily {
     uint8_t code;

@@ -1,16 +1,12 @@
-// The calibration window: one run on a port, the X window, the event loop and the idle timer.
+// The calibration window: one run on a port, the X window, its drawing and the event loop.
 #include "calmap.h"
 
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "ControllerFamily.h"
 #include "FrontDebug.h"
 
 const char* const ColorName[kColorCount] = {
@@ -21,113 +17,9 @@ const char* const ColorName[kColorCount] = {
 
 namespace {
 
-constexpr int kRunSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kSignalCount = sizeof kRunSignals / sizeof kRunSignals[0];
 constexpr int kGrabTries = 20;       // about 1 s in all
 constexpr int kGrabPauseMs = 50;
 constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
-constexpr char kWatchSignal = 'S';
-constexpr char kWatchLost = 'L';  // the window was destroyed under the run
-constexpr char kWatchEnd = 'E';
-
-// One run at a time owns the process-wide handlers; a nested run leaves them alone.
-std::atomic<CalMap*> g_ActiveScreen{nullptr};
-std::atomic<Display*> g_ActiveDisplay{nullptr};
-std::atomic<int> g_SignalFd{-1};
-volatile sig_atomic_t g_CaughtSignal = 0;
-struct sigaction g_PreviousActions[kSignalCount];
-bool g_SignalsInstalled = false;
-XErrorHandler g_PreviousErrorHandler = nullptr;
-XIOErrorHandler g_PreviousIOHandler = nullptr;
-bool g_XHandlersInstalled = false;
-
-void TellWatcher(char byte) {
-    const int fd = g_SignalFd.load();
-    if (fd < 0) return;
-    ssize_t written = write(fd, &byte, 1);
-    (void)written;
-}
-
-void RunSignalHandler(int signo) {
-    const int saved = errno;
-    g_CaughtSignal = signo;
-    TellWatcher(kWatchSignal);
-    errno = saved;
-}
-
-// Protocol errors on the screen's own connection are logged and ignored (a drawing call that
-// fails must not end the process with the branch value left set); others go where they went.
-// A window destroyed by another client ends the run: nothing could reach or leave it.
-int ScreenErrorHandler(Display* display, XErrorEvent* error) {
-    if (display == g_ActiveDisplay.load()) {
-        FRONTLOG(DBG_CALIB, "<CalMap> X error %d on request %d ignored", error->error_code, error->request_code);
-        CalMap* screen = g_ActiveScreen.load();
-        if (screen && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-            error->resourceid == screen->m_Window) {
-            TellWatcher(kWatchLost);
-        }
-        return 0;
-    }
-    return g_PreviousErrorHandler ? g_PreviousErrorHandler(display, error) : 0;
-}
-
-// The connection is gone and the previous handler will end the process: tell the daemon first.
-int ScreenIOErrorHandler(Display* display) {
-    CalMap* screen = g_ActiveScreen.load();
-    if (screen && display == g_ActiveDisplay.load()) screen->WriteRestorePackets();
-    if (g_PreviousIOHandler) return g_PreviousIOHandler(display);
-    _exit(1);
-}
-
-void InstallXHandlers(CalMap* screen, Display* display) {
-    CalMap* none = nullptr;
-    if (!g_ActiveScreen.compare_exchange_strong(none, screen)) return;
-    g_ActiveDisplay = display;
-    g_PreviousErrorHandler = XSetErrorHandler(ScreenErrorHandler);
-    g_PreviousIOHandler = XSetIOErrorHandler(ScreenIOErrorHandler);
-    g_XHandlersInstalled = true;
-}
-
-void RestoreXHandlers(CalMap* screen) {
-    if (g_ActiveScreen.load() != screen || !g_XHandlersInstalled) return;
-    XSetErrorHandler(g_PreviousErrorHandler);
-    XSetIOErrorHandler(g_PreviousIOHandler);
-    g_XHandlersInstalled = false;
-    g_ActiveDisplay = nullptr;
-    g_ActiveScreen = nullptr;
-}
-
-// Returns the write end's owner: false when another run holds the handlers.
-bool InstallSignalHandlers(int writeFd) {
-    if (g_SignalsInstalled) return false;
-    g_CaughtSignal = 0;
-    g_SignalFd = writeFd;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = RunSignalHandler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i) {
-        sigaction(kRunSignals[i], nullptr, &g_PreviousActions[i]);
-        // A signal the process ignores (nohup) stays ignored.
-        if (g_PreviousActions[i].sa_handler == SIG_IGN) continue;
-        sigaction(kRunSignals[i], &action, nullptr);
-    }
-    g_SignalsInstalled = true;
-    return true;
-}
-
-// The previous dispositions come back; a signal caught during the run is raised again so that
-// the process does what it would have done, now that the daemon is set back.
-void RestoreSignalHandlers() {
-    if (!g_SignalsInstalled) return;
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kRunSignals[i], &g_PreviousActions[i], nullptr);
-    g_SignalFd = -1;
-    g_SignalsInstalled = false;
-    const int caught = g_CaughtSignal;
-    g_CaughtSignal = 0;
-    if (caught) raise(caught);
-}
 
 // An event of the type for the window, every other field zero.
 XEvent EventFor(int type, Display* display, Window window) {
@@ -142,7 +34,6 @@ XEvent EventFor(int type, Display* display, Window window) {
 }  // namespace
 
 CalMap::CalMap(CPort* port, char const* displayName) {
-    InitMembers();
     m_pPort = port;
     m_pDisplayName = displayName;
     if (port) {
@@ -153,46 +44,8 @@ CalMap::CalMap(CPort* port, char const* displayName) {
 }
 
 CalMap::CalMap() {
-    InitMembers();
     m_bOwnPort = 1;
     XInitThreads();
-}
-
-void CalMap::InitMembers() {
-    m_bOwnPort = 0;
-    std::memset(m_DevicePath, 0, sizeof m_DevicePath);
-    m_pDisplayName = nullptr;
-    m_pPort = nullptr;
-    m_pDisplay = nullptr;
-    m_GC = nullptr;
-    m_pFont = nullptr;
-    m_Window = 0;
-    m_RootWindow = 0;
-    m_Left = m_Right = m_Top = m_Bottom = 0;
-    m_bHookRegistered = 0;
-    std::memset(m_Pixel, 0, sizeof m_Pixel);
-    m_ScreenNo = 0;
-    m_bCompleted = 0;
-    m_bQuit = 0;
-    m_bWindowCreated = 0;
-    m_TimerThread = pthread_t();
-    m_bTimerRunning = 0;
-    m_bTimerStop = 0;
-    m_bTimerStopped = 1;
-    m_IdleTicks = 0;
-    m_bQuitSent = 0;
-    m_bAbandoned = 0;
-    m_bTimerWanted = 0;
-    m_bTimerJoinable = 0;
-    m_bKeyboardGrabbed = 0;
-    m_Cursor = 0;
-    m_WakeWindow = 0;
-    m_bFormatChanged = 0;
-    m_bFilterChanged = 0;
-    m_bBranchChanged = 0;
-    m_SignalPipe[0] = m_SignalPipe[1] = -1;
-    m_SignalThread = pthread_t();
-    m_bSignalThread = 0;
 }
 
 CalMap::~CalMap() {
@@ -235,13 +88,15 @@ int CalMap::PixelY(int t) const { return m_Top + t * (m_Bottom - m_Top) / kScree
 int CalMap::SetBranchValue(unsigned long value) {
     if (!m_pPort) return -1;
     unsigned long branch = value;
+    // A request that got no answer may still have been taken: it counts as changed from here.
+    if (value != 0) m_Changed.branch = 1;
     int result = m_pPort->SetBranchInfo(&branch);
     if (result != 0 && value == 0) {
         branch = 0;
         result = m_pPort->SetBranchInfo(&branch);
-        if (result != 0) FRONTERR(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
+        if (result != 0) FRONTFAIL(DBG_CALIB, "<CalMap> The branch value could not be set back to 0");
     }
-    m_bBranchChanged = value != 0 || result != 0;
+    m_Changed.branch = value != 0 || result != 0;
     return result;
 }
 
@@ -253,50 +108,63 @@ int CalMap::DoCalibration(PointCallback callback) {
         FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration --- NULL Port ");
         return 0;
     }
-    if (pipe2(m_SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) m_SignalPipe[0] = m_SignalPipe[1] = -1;
-    const bool ownSignals = m_SignalPipe[1] >= 0 && InstallSignalHandlers(m_SignalPipe[1]);
-
-    m_ScreenNo = m_pPort->GetScreenNo();
-    SetReportFormat(1);
-    m_bWindowCreated = static_cast<int16_t>(CreateWindow());
-    bool usable = m_bWindowCreated != 0;
-    if (!usable) {
-        FRONTERR(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
-    } else {
-        if (m_bTimerWanted) StartTimerThread();
-        StartSignalWatch();
-        // A hidden pointer over a window that takes no keys could only be left by the timer.
-        if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
-            FRONTERR(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
-            usable = false;
-        }
-    }
+    StartSignalWatch();
+    const bool usable = StartRun();
     if (usable) {
         RegisterPointHook(callback);
         EventMessageLoop();
         UnRegsterPointHook();
     }
+    EndRun(usable);
+    return 1;
+}
+
+// Each step is left out once the run was ended: the window never opens for a run whose start
+// was interrupted.
+bool CalMap::StartRun() {
+    OpenStartDisplay();
+    if (!m_bAbandoned) m_ScreenNo = m_pPort->GetScreenNo();
+    if (!m_bAbandoned) SetReportFormat(1);
+    if (m_bAbandoned) return false;
+    return OpenRunWindow();
+}
+
+bool CalMap::OpenRunWindow() {
+    m_bWindowCreated = static_cast<int16_t>(CreateWindow());
+    if (!m_bWindowCreated) {
+        FRONTFAIL(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", XDisplayName(m_pDisplayName));
+        return false;
+    }
+    StartWantedTimer();
+    // A hidden pointer over a window that takes no keys could only be left by the timer.
+    if (!m_bKeyboardGrabbed && !m_bTimerRunning) {
+        FRONTFAIL(DBG_CALIB, "<CalMap> No keyboard and no idle timer: the run ends");
+        return false;
+    }
+    return EnterWindowPhase();
+}
+
+void CalMap::EndRun(bool usable) {
+    StopSignalWatch();
     // Decided only now: no sample can arrive any more to set it again after an Esc.
     if (!usable || m_bAbandoned) m_bCompleted = 0;
-    if (m_bWindowCreated) {
-        StopTimerThread();
-        StopSignalWatch();
-    }
+    if (m_bWindowCreated) StopTimerThread();
     CalCalInfo();
     if (m_bCompleted) UpdateCalibInfo();
-    SetReportFormat(0);
+    if (m_Watch.cancelled) {
+        // The start was cut short while the daemon kept us waiting: set it back without
+        // waiting for its answers again.
+        m_pPort->CancelRequests(false);
+        WriteRestorePackets();
+    } else {
+        SetReportFormat(0);
+    }
     if (m_bWindowCreated) {
         DestroyWindow();
         m_bWindowCreated = 0;
     }
-    RestoreXHandlers(this);
     FRONTLOG(DBG_CALIB, "<CalMap> DoCalibration done ");
-    if (ownSignals) RestoreSignalHandlers();
-    for (int& fd : m_SignalPipe) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-    return 1;
+    EndSignalWatch();
 }
 
 void CalMap::SetReportFormat(unsigned long mode) {
@@ -305,31 +173,39 @@ void CalMap::SetReportFormat(unsigned long mode) {
     const bool usb = m_pPort->m_DevInterface == kDevInterfaceUSB;
     const int8_t family = static_cast<int8_t>(m_pPort->m_FamilyCode);
     FRONTLOG(DBG_CALIB, "<CalMap> SetReport Format to Raw data");
+    // The start goes no further once the run was ended; each change counts from its request.
+    const bool start = mode == 1;
     SetBranchValue(mode);
-    if (usb && family == 6 && mode == 0) {
+    if (usb && family == kFamilyWsq3650 && mode == 0) {
         m_pPort->SetSCAPFilter(0);
-        m_bFilterChanged = 0;
+        m_Changed.filter = 0;
     }
-    if (usb && family > 1) {
+    if (usb && family > 1 && !(start && m_bAbandoned)) {
+        if (format == 0) m_Changed.format = 1;
         m_pPort->SetFormat(format);
-        m_bFormatChanged = format == 0;
+        if (format != 0) m_Changed.format = 0;
     }
-    if (usb && family == 6 && mode == 1) {
+    if (usb && family == kFamilyWsq3650 && start && !m_bAbandoned) {
+        m_Changed.filter = 1;
         m_pPort->SetSCAPFilter(1);
-        m_bFilterChanged = 1;
     }
 }
 
 void CalMap::WriteRestorePackets() {
     if (!m_pPort || !m_pPort->m_pUser2DaemonFifo) return;
-    const bool branch = m_bBranchChanged.exchange(0) != 0;
-    const bool filter = m_bFilterChanged.exchange(0) != 0;
-    const bool format = m_bFormatChanged.exchange(0) != 0;
+    const bool branch = m_Changed.branch.exchange(0) != 0;
+    const bool filter = m_Changed.filter.exchange(0) != 0;
+    const bool format = m_Changed.format.exchange(0) != 0;
     const unsigned char header = m_pPort->m_CmdHeader;
-    auto send = [this](unsigned char* bytes, int size) {
-        m_pPort->Write(bytes, size);
-        // The daemon drops what follows a packet in the same read: let it take this one first.
+    // The daemon drops what follows a packet in the same read: it takes each one (and a
+    // request left in the ring before) on its own.
+    auto drain = [this] {
         for (int i = 0; i < kDrainPolls && !IsFifoEmpty(m_pPort->m_pUser2DaemonFifo); ++i) BusyWait(1);
+    };
+    auto send = [this, &drain](unsigned char* bytes, int size) {
+        drain();
+        m_pPort->Write(bytes, size);
+        drain();
     };
     unsigned char packet[kPortBufferSize];
     if (branch) {
@@ -353,7 +229,7 @@ void CalMap::WriteRestorePackets() {
     };
     if (filter) controller('6', 0x0E, 0, 3);
     if (format) controller('4', 1, 0, 2);
-    FRONTLOG(DBG_CALIB, "<CalMap> X connection lost: the daemon was set back");
+    FRONTLOG(DBG_CALIB, "<CalMap> The daemon was set back without waiting for its answers");
 }
 
 // ---- the window --------------------------------------------------------------------------
@@ -361,7 +237,7 @@ void CalMap::WriteRestorePackets() {
 int CalMap::CreateWindow() {
     m_pDisplay = XOpenDisplay(m_pDisplayName);
     if (!m_pDisplay) return 0;
-    InstallXHandlers(this, m_pDisplay);
+    WatchWindowDisplay(m_pDisplay);
     CDisplayLock lock(m_pDisplay);
     m_ScreenNo = DefaultScreen(m_pDisplay);
     m_RootWindow = RootWindow(m_pDisplay, m_ScreenNo);
@@ -404,7 +280,7 @@ int CalMap::GrabKeyboard() {
         BusyWait(kGrabPauseMs);
         XLockDisplay(m_pDisplay);
     }
-    FRONTERR(DBG_CALIB, "<CalMap> Keyboard grab failed");
+    FRONTFAIL(DBG_CALIB, "<CalMap> Keyboard grab failed");
     return 0;
 }
 
@@ -467,7 +343,10 @@ void CalMap::DestroyWindow() {
         if (m_GC) XFreeGC(m_pDisplay, m_GC);
         m_GC = nullptr;
     }
+    // Still the run's while it closes: errors of the last requests arrive during the close.
+    Display* closed = m_pDisplay;
     XCloseDisplay(m_pDisplay);
+    ForgetWindowDisplay(closed);
     m_pDisplay = nullptr;
     m_bKeyboardGrabbed = 0;
 }
@@ -646,135 +525,4 @@ void CalMap::UnRegsterPointHook() {
     FRONTLOG(DBG_CALIB, "<CalMap> UnRegister Point Callback Routine");
     m_pPort->UnRegisterHookCallBack();
     m_bHookRegistered = 0;
-}
-
-// ---- the idle timer ------------------------------------------------------------------------
-
-int CalMap::StartTimerThread() {
-    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread");
-    if (m_bTimerRunning) {
-        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread has been created before");
-        return 0;
-    }
-    if (!m_bWindowCreated) {
-        // Counting before the window exists would end a run whose start waited on the daemon.
-        m_bTimerWanted = 1;
-        return 1;
-    }
-    m_bTimerStop = 0;
-    m_bTimerStopped = 0;
-    if (pthread_create(&m_TimerThread, nullptr, TimerThreadRoutine, this) != 0) {
-        m_bTimerStopped = 1;
-        FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Fail");
-        return 0;
-    }
-    m_bTimerJoinable = 1;
-    FRONTLOG(DBG_CALIB, "<CalMap> StartTimerThread Ok");
-    m_bTimerRunning = 1;
-    return 1;
-}
-
-int CalMap::StopTimerThread() {
-    FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread");
-    m_bTimerWanted = 0;
-    if (!m_bTimerJoinable) {
-        FRONTLOG(DBG_CALIB, "<CalMap> StopReadThread has been canceled before");
-        return 0;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_TimerMutex);
-        m_bTimerStop = 1;
-    }
-    m_TimerCv.notify_all();
-    pthread_join(m_TimerThread, nullptr);
-    m_bTimerJoinable = 0;
-    m_bTimerRunning = 0;
-    FRONTLOG(DBG_CALIB, "<CalMap> Thread Canceled");
-    return 1;
-}
-
-void* CalMap::TimerThreadRoutine(void* arg) {
-    CalMap* screen = static_cast<CalMap*>(arg);
-    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is running");
-    std::unique_lock<std::mutex> lock(screen->m_TimerMutex);
-    while (!screen->m_bTimerStop) {
-        if (screen->m_TimerCv.wait_for(lock, std::chrono::seconds(1), [screen] { return screen->m_bTimerStop != 0; })) {
-            break;
-        }
-        lock.unlock();
-        screen->TimerTick();
-        lock.lock();
-    }
-    FRONTLOG(DBG_CALIB, "<Timer> TimerThreadRoutine is not running");
-    screen->m_bTimerRunning = 0;
-    screen->m_bTimerStop = 0;
-    screen->m_bTimerStopped = 1;
-    return nullptr;
-}
-
-void CalMap::TimerTick() {
-    if (m_bCompleted || m_bQuitSent || m_Sampling.m_bTouching || !m_bWindowCreated) return;
-    int ticks;
-    {
-        // Not in the middle of a drawing: the blink and the bar of one picture show one tick.
-        CDisplayLock lock(m_pDisplay);
-        ticks = ++m_IdleTicks;
-    }
-    if (ticks < kIdleTicksToQuit) {
-        CDisplayLock lock(m_pDisplay);
-        SendExposeEvent();
-        XFlush(m_pDisplay);
-        FRONTLOG(DBG_CALIB, "<Timer>  Send EXPOSE event: count %d", ticks);
-        return;
-    }
-    {
-        CDisplayLock lock(m_pDisplay);
-        SendQuitEvent();
-        XFlush(m_pDisplay);
-    }
-    m_bQuitSent = 1;
-    FRONTLOG(DBG_CALIB, "<Timer> Send QUIT event: count %d", ticks);
-}
-
-// ---- signals during a run --------------------------------------------------------------------
-
-void CalMap::StartSignalWatch() {
-    if (m_SignalPipe[0] < 0) return;
-    // The read end blocks in the watcher; the write end stays non-blocking for the handler.
-    const int flags = fcntl(m_SignalPipe[0], F_GETFL);
-    fcntl(m_SignalPipe[0], F_SETFL, flags & ~O_NONBLOCK);
-    m_bSignalThread = pthread_create(&m_SignalThread, nullptr, SignalWatchRoutine, this) == 0;
-}
-
-void CalMap::StopSignalWatch() {
-    if (!m_bSignalThread) return;
-    const char byte = kWatchEnd;
-    while (write(m_SignalPipe[1], &byte, 1) < 0 && errno == EINTR) {
-    }
-    pthread_join(m_SignalThread, nullptr);
-    m_bSignalThread = 0;
-}
-
-// A signal (or the loss of the window) ends the run the way Esc does, so that the normal path
-// sets the daemon back.
-void* CalMap::SignalWatchRoutine(void* arg) {
-    CalMap* screen = static_cast<CalMap*>(arg);
-    for (;;) {
-        char byte = 0;
-        const ssize_t got = read(screen->m_SignalPipe[0], &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || byte == kWatchEnd) break;
-        if (byte == kWatchLost) {
-            FRONTERR(DBG_CALIB, "<CalMap> The window was destroyed: the run ends");
-        } else {
-            FRONTLOG(DBG_CALIB, "<CalMap> Signal %d: the run ends", static_cast<int>(g_CaughtSignal));
-        }
-        screen->m_bAbandoned = 1;
-        screen->m_bCompleted = 0;
-        CDisplayLock lock(screen->m_pDisplay);
-        screen->SendQuitEvent();
-        screen->WakeLoop();
-        XFlush(screen->m_pDisplay);
-    }
-    return nullptr;
 }

@@ -5,15 +5,15 @@
 #define TOVINIX_CLIENT_CALMAP_H
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include <X11/Xlib.h>
 #include <pthread.h>
 
 #include "CPort.h"
 #include "sampling.h"
+#include "IdleTimer.h"
+#include "SignalWatch.h"
 
 constexpr int kColorCount = 20;
 constexpr int kScreenScale = 2048;      // controller units on each axis
@@ -100,45 +100,22 @@ public:
     // Sets the branch value; a failed reset to 0 is tried once more and reported.
     int SetBranchValue(unsigned long value);
     // Writes branch 0 (and the format and filter a run changed) straight into the ring, waiting
-    // for no reply: the last word to the daemon when the X connection is lost.
+    // for no reply: the last word to the daemon when the X connection is lost, or when the
+    // daemon kept a start waiting that was then ended.
     void WriteRestorePackets();
 
-    int m_bOwnPort;
-    char m_DevicePath[64];
-    const char* m_pDisplayName;
-    CPort* m_pPort;
-    Display* m_pDisplay;
-    GC m_GC;
-    XFontStruct* m_pFont;
-    Window m_Window;
-    Window m_RootWindow;
-    int32_t m_Left, m_Right, m_Top, m_Bottom;
-    int m_bHookRegistered;
-    unsigned long m_Pixel[kColorCount];
-    int m_ScreenNo;
+    CPort* m_pPort = nullptr;
+    Display* m_pDisplay = nullptr;
+    GC m_GC = nullptr;
+    Window m_Window = 0;
+    int32_t m_Left = 0, m_Right = 0, m_Top = 0, m_Bottom = 0;
+    unsigned long m_Pixel[kColorCount] = {};
     tagSampling m_Sampling;  // the shared point callback's (sampling.cpp)
-    std::atomic<int> m_bCompleted;
-    std::atomic<int> m_bQuit;
-    std::atomic<int16_t> m_bWindowCreated;
-    pthread_t m_TimerThread;
-    std::atomic<int16_t> m_bTimerRunning;
-    std::atomic<int16_t> m_bTimerStop;
-    std::atomic<int16_t> m_bTimerStopped;
-    std::atomic<int> m_IdleTicks;
-    std::atomic<int16_t> m_bQuitSent;
-
-    // Run state beyond the screen's own members.
-    std::atomic<int> m_bAbandoned;     // Esc or a signal: nothing is stored, whatever was taken
-    int m_bTimerWanted;                // the timer starts once the window exists
-    int m_bTimerJoinable;
-    int m_bKeyboardGrabbed;
-    Cursor m_Cursor;
-    Window m_WakeWindow;                // wakes the event loop when the window is gone
-    std::atomic<int> m_bFormatChanged;  // the run set format 0 (USB families above 1)
-    std::atomic<int> m_bFilterChanged;  // the run set filter 1 (USB family 6)
-    std::atomic<int> m_bBranchChanged;  // the daemon's branch value may not be 0
-    std::mutex m_TimerMutex;
-    std::condition_variable m_TimerCv;
+    std::atomic<int> m_bCompleted{0};
+    std::atomic<int> m_bQuit{0};
+    std::atomic<int16_t> m_bWindowCreated{0};
+    std::atomic<int> m_IdleTicks{0};
+    std::atomic<int16_t> m_bQuitSent{0};
 
 protected:
     // A calibration run: the idle timer (unless the port has none) around DoCalibration.
@@ -152,18 +129,64 @@ protected:
     void DrawTargetScreen(const int* lines, int lineCount, const int* target);
 
 private:
-    void InitMembers();
-    void TimerTick();
+    // What the run changed in the daemon and the controller, and has not set back yet.
+    struct tagDaemonChanges {
+        std::atomic<int> branch{0};  // the branch value may not be 0
+        std::atomic<int> format{0};  // format 0 was asked for (USB families above 1)
+        std::atomic<int> filter{0};  // the filter was switched on (USB family 6)
+    };
+
+    // The run (calmap.cpp).
+    // The start: screen number, report format and window; false when the run cannot go on.
+    bool StartRun();
+    bool OpenRunWindow();
+    void EndRun(bool usable);
     int GrabKeyboard();
-    void StartSignalWatch();
-    void StopSignalWatch();
-    static void* SignalWatchRoutine(void* screen);
     void HandleKeyPress(XKeyEvent* key);
     void WakeLoop();
 
-    int m_SignalPipe[2];
-    pthread_t m_SignalThread;
-    int m_bSignalThread;
+    // The idle timer (IdleTimer.cpp): one tick, and the start it was asked for before the
+    // window existed.
+    void TimerTick();
+    void StartWantedTimer();
+
+    // The signal watch (SignalWatch.cpp).
+    void StartSignalWatch();
+    void StopSignalWatch();  // joins the watcher: nothing ends the run from outside any more
+    void EndSignalWatch();   // the process-wide handlers back, a caught signal raised again
+    static void* SignalWatchRoutine(void* screen);
+    void WatchSignals();
+    // Ends the run from the watcher: through the window once it is up, else by cutting the
+    // start's requests short.
+    void AbandonRun();
+    // The window is up: the watcher ends the run through it from now on; false when the run
+    // was ended already.
+    bool EnterWindowPhase();
+    void WatchWindowDisplay(Display* display);
+    void ForgetWindowDisplay(Display* closed);
+    void OpenStartDisplay();
+    bool StartEscapePressed();
+    void CloseStartDisplay();
+
+    int m_bOwnPort = 0;
+    char m_DevicePath[64] = {};
+    const char* m_pDisplayName = nullptr;
+    XFontStruct* m_pFont = nullptr;
+    Window m_RootWindow = 0;
+    int m_bHookRegistered = 0;
+    int m_ScreenNo = 0;
+    pthread_t m_TimerThread = pthread_t();
+    std::atomic<int16_t> m_bTimerRunning{0};
+    std::atomic<int16_t> m_bTimerStop{0};
+    std::atomic<int16_t> m_bTimerStopped{1};
+    tagIdleTimer m_Timer;  // IdleTimer.cpp
+
+    std::atomic<int> m_bAbandoned{0};  // Esc or a signal: nothing is stored, whatever was taken
+    int m_bKeyboardGrabbed = 0;
+    Cursor m_Cursor = 0;
+    Window m_WakeWindow = 0;  // wakes the event loop when the window is gone
+    tagDaemonChanges m_Changed;
+    tagSignalWatch m_Watch;  // SignalWatch.cpp
 };
 
 #endif

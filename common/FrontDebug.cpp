@@ -61,44 +61,50 @@ FILE* OpenLogFile() {
     return file;
 }
 
-void WriteStdout(const Stamp& stamp, int level, const char* error, const char* format, va_list args) {
+// What follows the level tag: nothing, "[E] " alone, or "[E] " with the system error's text.
+struct LineKind {
+    bool error;
+    const char* systemError;  // null: none belongs to the failure
+};
+
+void WriteStdout(const Stamp& stamp, int level, LineKind kind, const char* format, va_list args) {
     char text[kFrontLineBuffer];
     vsnprintf(text, sizeof text, format, args);
     fputs(stamp.text, stdout);
     printLevelHead(level);
-    if (error) {
-        printf("[E] %s : %s\n", text, error);
+    if (kind.systemError) {
+        printf("[E] %s : %s\n", text, kind.systemError);
     } else {
-        printf("%s \n", text);
+        printf("%s%s \n", kind.error ? "[E] " : "", text);
     }
     fflush(stdout);
 }
 
-void WriteFile(const Stamp& stamp, int level, const char* error, const char* format, va_list args) {
+void WriteFile(const Stamp& stamp, int level, LineKind kind, const char* format, va_list args) {
     FILE* file = OpenLogFile();
     if (!file) return;
     fputs(stamp.text, file);
     printLevelHead(file, level);
-    if (error) fputs("[E] ", file);
+    if (kind.error) fputs("[E] ", file);
     vfprintf(file, format, args);
-    if (error) {
-        fprintf(file, ": %s\n", error);
+    if (kind.systemError) {
+        fprintf(file, ": %s\n", kind.systemError);
     } else {
         fputc('\n', file);
     }
     fclose(file);
 }
 
-void WriteLine(int level, const char* error, const char* format, va_list args) {
+void WriteLine(int level, LineKind kind, const char* format, va_list args) {
     const Stamp stamp = TimeStamp();
     const uint8_t where = ShowDebugPosition;
     if (where == kToStdout || where == kToBoth) {
         va_list copy;
         va_copy(copy, args);
-        WriteStdout(stamp, level, error, format, copy);
+        WriteStdout(stamp, level, kind, format, copy);
         va_end(copy);
     }
-    if (where == kToFile || where == kToBoth) WriteFile(stamp, level, error, format, args);
+    if (where == kToFile || where == kToBoth) WriteFile(stamp, level, kind, format, args);
 }
 
 }  // namespace
@@ -110,7 +116,7 @@ void printLevelHead(int level) { printLevelHead(stdout, level); }
 void DebugPrint(int level, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    WriteLine(level, nullptr, format, args);
+    WriteLine(level, LineKind{false, nullptr}, format, args);
     va_end(args);
 }
 
@@ -120,7 +126,14 @@ void ErrorPrint(int level, const char* format, ...) {
     const char* message = strerror_r(error, text, sizeof text);
     va_list args;
     va_start(args, format);
-    WriteLine(level, message, format, args);
+    WriteLine(level, LineKind{true, message}, format, args);
+    va_end(args);
+}
+
+void FailPrint(int level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    WriteLine(level, LineKind{true, nullptr}, format, args);
     va_end(args);
 }
 

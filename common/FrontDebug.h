@@ -1,5 +1,5 @@
 // The front ends' logger and kernel-version rule. Every call site tests its bit in DbgLevel and
-// passes that bit as the level (FRONTLOG/FRONTERR do both); the logger itself does not test it.
+// passes that bit as the level (FRONTLOG/FRONTERR/FRONTFAIL do it); the logger itself does not test it.
 #ifndef TOVINIX_COMMON_FRONTDEBUG_H
 #define TOVINIX_COMMON_FRONTDEBUG_H
 
@@ -26,6 +26,9 @@ extern uint8_t byteShift;  // zero bytes in front of a USB controller command
 
 void DebugPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ErrorPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// An error line for a failure that set no system error (a request the daemon did not answer,
+// an X call): "[E] " and the text, without the text of errno.
+void FailPrint(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The tag of a level and one blank, to a file or to standard output.
 void printLevelHead(FILE* file, int level);
@@ -46,6 +49,10 @@ void GetUSBBytesShift();
 #define FRONTERR(bit, ...)                                     \
     do {                                                       \
         if (DbgLevel & (bit)) ErrorPrint((bit), __VA_ARGS__);  \
+    } while (0)
+#define FRONTFAIL(bit, ...)                                  \
+    do {                                                     \
+        if (DbgLevel & (bit)) FailPrint((bit), __VA_ARGS__); \
     } while (0)
 
 #endif

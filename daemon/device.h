@@ -232,6 +232,8 @@ public:
     int ReadDataFromAppShm();
     int WriteAppShmHead(const void* data, int count, int following);  // room for following too
     void CheckBranchOwner();
+    void SetBackControllerCommands();
+    void WriteSetBack(const uint8_t* command, int count, const char* what);
     bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
                     const char* addrFailure, bool addrFailureIsError);
     void PassPointToAP(CDeviceObject* device, tagPointInfo* point);

@@ -21,6 +21,13 @@ int32_t LoadShared(const int32_t* field) { return __atomic_load_n(field, __ATOMI
 // Our index, published after the data bytes it covers.
 void StoreShared(int32_t* field, int32_t value) { __atomic_store_n(field, value, __ATOMIC_RELEASE); }
 
+// The controller commands a front end sends around a calibration run, and their normal values.
+constexpr uint8_t kFormatCommand = '4';
+constexpr uint8_t kFormatNormal = 1;
+constexpr uint8_t kFilterCommand = '6';
+constexpr uint8_t kFilterSelector = 0x0E;
+constexpr uint8_t kFilterOff = 0;
+
 bool InRange(int32_t index) { return index >= 0 && index < kFifoDataSize; }
 
 int32_t Next(int32_t index) { return index + 1 == kFifoDataSize ? 0 : index + 1; }
@@ -125,6 +132,16 @@ int RingTake(tagRingSide& consumer, uint8_t* out, int max) {
 void DumpBytes(const uint8_t* data, int count, char* out) {
     out[0] = '\0';
     for (int i = 0; i < count; ++i) std::snprintf(out + i * 4, 5, "[%02X]", data[i]);
+}
+
+void NoteControllerCommand(tagDeviceRings& rings, const uint8_t* packet, int count) {
+    if (count <= kPktChar) return;
+    const uint8_t command = packet[kPktCommand];
+    const uint8_t argument = packet[kPktChar];
+    if (command == kFormatCommand) rings.FormatChanged = argument != kFormatNormal;
+    if (command == kFilterCommand && argument == kFilterSelector && count > kPktChar + 1) {
+        rings.FilterChanged = packet[kPktChar + 1] != kFilterOff;
+    }
 }
 
 int ParseDataFromAppShm(CDeviceObject* device, char* data, int count) {
@@ -270,16 +287,17 @@ int CDeviceObject::ReadDataFromAppShm() {
     // A controller command goes out as it came: from its header, no zero byte in front.
     int written = -1;
     if (m_Port_fd > 0) written = static_cast<int>(write(m_Port_fd, m_Rings.PacketInfo.data, m_Rings.PacketInfo.Count));
+    if (written == m_Rings.PacketInfo.Count) NoteControllerCommand(m_Rings, m_Rings.PacketInfo.data, written);
     DBGPRINT(LOG_APP, "Pass to device %d bytes: %s", written, dump);
     return written;
 }
 
-// A front end that set the branch value and was killed would leave the touch screen dead for
-// the desktop: with nobody attached to the rings for a while, the points go back to the
-// virtual devices.
+// A front end that set the branch value (or the controller's format or filter) and was killed
+// would leave the touch screen dead for the desktop: with nobody attached to the rings for a
+// while, the points go back to the virtual devices and the controller to its normal reports.
 void CDeviceObject::CheckBranchOwner() {
     const uint64_t now = GetTimeInMillis();
-    if (m_BranchValue == kBranchDevices) {
+    if (m_BranchValue == kBranchDevices && !m_Rings.FormatChanged && !m_Rings.FilterChanged) {
         m_Rings.FrontEndSeenMs = now;
         return;
     }
@@ -290,8 +308,32 @@ void CDeviceObject::CheckBranchOwner() {
         return;
     }
     if (now - m_Rings.FrontEndSeenMs < kBranchOrphanMs) return;
-    DBGPRINT(LOG_APP, "No front end attached: branch value %lu reset to 0", m_BranchValue);
-    m_BranchValue = kBranchDevices;
+    if (m_BranchValue != kBranchDevices) {
+        DBGPRINT(LOG_APP, "No front end attached: branch value %lu reset to 0", m_BranchValue);
+        m_BranchValue = kBranchDevices;
+    }
+    SetBackControllerCommands();
+}
+
+// In the order a run's end sends them: the filter off, then the normal format.
+void CDeviceObject::SetBackControllerCommands() {
+    const uint8_t header = m_CmdHeader;
+    if (m_Rings.FilterChanged) {
+        const uint8_t filterOff[] = {header, 3, kFilterCommand, kFilterSelector, kFilterOff};
+        WriteSetBack(filterOff, sizeof filterOff, "filter switched off");
+        m_Rings.FilterChanged = false;
+    }
+    if (m_Rings.FormatChanged) {
+        const uint8_t formatNormal[] = {header, 2, kFormatCommand, kFormatNormal};
+        WriteSetBack(formatNormal, sizeof formatNormal, "report format set back");
+        m_Rings.FormatChanged = false;
+    }
+}
+
+void CDeviceObject::WriteSetBack(const uint8_t* command, int count, const char* what) {
+    int written = -1;
+    if (m_Port_fd > 0) written = static_cast<int>(write(m_Port_fd, command, static_cast<size_t>(count)));
+    DBGPRINT(LOG_APP, "No front end attached: %s (%d bytes written)", what, written);
 }
 
 void CDeviceObject::PassPointToAP(CDeviceObject* device, tagPointInfo* point) {

@@ -52,7 +52,16 @@ struct tagDeviceRings {
     uint64_t FrontEndSeenMs = 0;
     uint64_t AttachCheckMs = 0;
     uint64_t AppByteMs = 0;  // when the last byte of the packet being assembled came
+    // What a front end's controller commands left changed until it sets them back itself: the
+    // report format away from its normal value, the filter switched on. A front end that goes
+    // away without setting them back has them set back by the orphaned-branch fallback.
+    bool FormatChanged = false;
+    bool FilterChanged = false;
 };
+
+// Notes in the rings' record what a pass-through controller command (packet from its header)
+// changes in the controller or sets back.
+void NoteControllerCommand(tagDeviceRings& rings, const uint8_t* packet, int count);
 
 // True when something besides the daemon is attached to either ring segment (-1: none).
 bool FrontEndAttached(int32_t daemonToAppId, int32_t appToDaemonId);

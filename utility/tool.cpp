@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "CPort.h"
+#include "ControllerFamily.h"
 #include "FrontDebug.h"
 #include "cal25p.h"
 #include "cal4p.h"
@@ -18,9 +19,6 @@
 #include "frame.h"
 
 namespace {
-
-// Families above this one cannot be calibrated through the image.
-constexpr int kLastCalibratedFamily = 6;
 
 bool Succeeded(const CalMap* screen) { return screen->m_bQuit && screen->m_bCompleted; }
 
@@ -100,7 +98,7 @@ CToolTab::~CToolTab() {
 }
 
 void CToolTab::EnableTools() {
-    const bool calibrated = m_pPort && m_pPort->m_FamilyCode <= kLastCalibratedFamily;
+    const bool calibrated = m_pPort && m_pPort->m_FamilyCode <= kLastCalibratingFamily;
     const bool idle = !m_pProgressThread;
     m_p4PtsButton->setEnabled(idle && calibrated);
     m_pLinzButton->setEnabled(idle && calibrated);

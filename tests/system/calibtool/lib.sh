@@ -9,11 +9,12 @@ PIVANE_OUT=$R/pivane.out
 SAMPLES=80  # per target: 25 are skipped and 50 averaged before the lift-off counts
 GRID=(102 512 1024 1536 1945)
 
-# The daemon with controller 1, no parameter file yet, and an X server (DISPLAY) beside it.
+# The daemon with controller 1, no parameter file yet, and an X server (DISPLAY) beside it:
+# start_all [TYPE MODEL] (the controller's names).
 start_all() {
     clean_etc
     write_ini 1
-    plug_answering 1 usb-sim-1/input0
+    plug_answering 1 usb-sim-1/input0 "$@"
     start_daemon
     wait_log "Entering DevRxLoop" 1 60
     Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$R/xvfb.display" >"$R/xvfb.log" 2>&1 &

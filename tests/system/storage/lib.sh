@@ -59,7 +59,8 @@ file_hex() { od -An -v -tx1 -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 file_number() { od -An -v -tu"$4" -j "$2" -N "$3" "$1" | tr -d ' '; }  # FILE OFFSET COUNT WIDTH
 
 # One controller that answers the daemon's commands, with an EEPROM image that holds no
-# calibration (uses the protocol tests' helpers): SIM N PHYS.
+# calibration (uses the protocol tests' helpers): SIM N PHYS [TYPE MODEL] (names T1, M1 unless
+# given).
 DEFAULT_CORNERS="102 102 1945 102 102 1945 1945 1945"
 plug_answering() {
     local corners=$DEFAULT_CORNERS own
@@ -67,7 +68,7 @@ plug_answering() {
     own=$(words_hex $corners $(printf '0 %.0s' $(seq 25)) $corners $(printf '0 %.0s' $(seq 22)))
     sim_start "$1"
     sim "$1" "feature 5 050000"
-    sim "$1" "controller type=T1 model=M1 version=V1 eeprom=$own"
+    sim "$1" "controller type=${3:-T1} model=${4:-M1} version=V1 eeprom=$own"
     sim_plug "$1" $VENDOR 0x0001 "$KNOWN_NAME" "$2"
 }
 

@@ -221,7 +221,8 @@ class _WindowAttributes(ctypes.Structure):
 
 class XClient:
     """An Xlib connection of this process, for what a test does to the display as another client
-    would: hold the keyboard, list the top-level windows, destroy one of them."""
+    would: hold the keyboard, list the top-level windows, destroy one of them, count the windows
+    mapped."""
 
     def __init__(self, display):
         x = self.xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -239,6 +240,10 @@ class XClient:
         x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.maps = 0
         self.display = x.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError("cannot open " + display)
@@ -270,6 +275,22 @@ class XClient:
                     attributes.map_state == 2:  # IsViewable
                 result.append((window, attributes.width, attributes.height))
         return result
+
+    def watch_maps(self):
+        """From now on counts the windows mapped on the root window (see maps_seen)."""
+        self.xlib.XSelectInput(self.display, self.root, 1 << 19)  # SubstructureNotifyMask
+        self.xlib.XSync(self.display, 0)
+        return self
+
+    def maps_seen(self):
+        """The MapNotify events on the root window since watch_maps."""
+        self.xlib.XSync(self.display, 0)
+        event = ctypes.create_string_buffer(192)  # an XEvent; its type is the first int
+        while self.xlib.XPending(self.display):
+            self.xlib.XNextEvent(self.display, event)
+            if ctypes.c_int.from_buffer(event).value == 19:  # MapNotify
+                self.maps += 1
+        return self.maps
 
     def destroy_window(self, window):
         self.xlib.XDestroyWindow(self.display, window)

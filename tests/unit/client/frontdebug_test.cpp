@@ -98,6 +98,20 @@ TEST_F(FrontLogTest, ErrorLineInBothPlacesCarriesTheSystemError) {
         << ReadFile(LogPath);
 }
 
+// A failure that set no errno: whatever errno holds from earlier calls is not its reason.
+TEST_F(FrontLogTest, FailLineCarriesNoSystemError) {
+    ShowDebugPosition = 2;
+    const std::string out = Stdout([] {
+        errno = EAGAIN;
+        FailPrint(DBG_CALIB, "<CalMap> Cannot open the display \"%s\"", ":9");
+    });
+    EXPECT_TRUE(Matches(out, std::string(kStamp) + "<Calib> \\[E\\] <CalMap> Cannot open the display \":9\" \n"))
+        << out;
+    EXPECT_TRUE(
+        Matches(ReadFile(LogPath), std::string(kStamp) + "<Calib> \\[E\\] <CalMap> Cannot open the display \":9\"\n"))
+        << ReadFile(LogPath);
+}
+
 TEST_F(FrontLogTest, LevelWithoutTagAndOutputsThatWriteNothing) {
     ShowDebugPosition = 1;
     EXPECT_TRUE(Matches(Stdout([] { DebugPrint(3, "text"); }), std::string(kStamp) + " text \n"));

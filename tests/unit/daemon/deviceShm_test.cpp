@@ -2,6 +2,7 @@
 // ring, the device's reading passes, and the bytes that come back in the daemon-to-application
 // ring or go to the controller. Hostile ring headers must never make the daemon read or write
 // outside a ring.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/shm.h>
@@ -460,6 +461,57 @@ TEST_F(RingFixture, BranchFallsBackWhenNoFrontEndStaysAttached) {
         usleep(1000);
     }
     EXPECT_EQ(device->m_BranchValue, kBranchDevices);
+}
+
+struct SetBackCase {
+    const char* name;
+    const char* commands;  // pass-through commands of the front end before it went away
+    const char* setBack;   // what the fallback then writes to the controller
+};
+
+// A front end killed in the middle of a run leaves the controller in the report format and
+// filter it switched to: the fallback sets back what it left changed, and nothing else.
+TEST_F(RingFixture, FallbackSetsBackTheFormatAndFilterLeftChanged) {
+    const SetBackCase cases[] = {
+        {"format and filter", "0302 3400 0303 360E01", "0303360E00 03023401"},
+        {"format only", "0302 3400", "03023401"},
+        {"set back by the front end", "0302 3400 0303 360E01 0303 360E00 0302 3401", ""},
+        {"format 1 left as it was", "0302 3401", ""},
+        {"another command", "0303 360F01 0302 3500", ""},
+    };
+    for (const SetBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pipeFds[2];
+        ASSERT_EQ(pipe2(pipeFds, O_NONBLOCK), 0);
+        device->m_Port_fd = pipeFds[1];
+        device->m_CmdHeader = kCmdHeaderUSB;
+        Bytes commands = ParseHex(c.commands);
+        for (size_t at = 0; at < commands.size();) {
+            const size_t size = 2u + commands[at + 1];
+            Send(Bytes(commands.begin() + static_cast<long>(at), commands.begin() + static_cast<long>(at + size)));
+            ASSERT_EQ(device->ReadDataFromAppShm(), static_cast<int>(size));
+            at += size;
+        }
+        Bytes written(64);
+        ssize_t got = read(pipeFds[0], written.data(), written.size());
+        ASSERT_EQ(got, static_cast<ssize_t>(commands.size()));  // the commands themselves
+        Detach();
+        const uint64_t limit = CDeviceObject::GetTimeInMillis() + 20000;
+        while ((device->m_Rings.FormatChanged || device->m_Rings.FilterChanged) &&
+               CDeviceObject::GetTimeInMillis() < limit) {
+            device->ReadDataFromAppShm();
+            usleep(1000);
+        }
+        got = read(pipeFds[0], written.data(), written.size());
+        written.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        EXPECT_EQ(written, ParseHex(c.setBack));
+        device->m_Port_fd = -1;
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        d2a = AttachByKey(device->m_DeviceInfo.DeviceD2AKey);
+        a2d = AttachByKey(device->m_DeviceInfo.DeviceA2DKey);
+        ASSERT_NE(a2d, nullptr);
+    }
 }
 
 // Key 0 is IPC_PRIVATE and marks a free manager entry: an object address whose low half gives 0

@@ -66,7 +66,8 @@ class NoWindow(unittest.TestCase):
             with self.subTest(family=family), Double() as d:
                 screen = Screen("Cal", None, family=family, env_display=":nonexistent")
                 self.assertEqual(screen.result(), "terminated")
-                screen.wait('[E] <CalMap> Cannot open the display ":nonexistent"')
+                # No errno text: none belongs to the failure.
+                screen.wait('[E] <CalMap> Cannot open the display ":nonexistent"', whole=True)
                 self.assertEqual(screen.out.count("Begin Event Message Loop"), 0)
                 self.assertEqual(screen.out.count("Register Point Callback"), 0)
                 reqs = d.requests()
@@ -80,7 +81,8 @@ class NoWindow(unittest.TestCase):
         with Double() as d, Xvfb(1280, 800) as x, x.keyboard_grab():
             screen = Screen("Cal", x, no_timer=True)
             self.assertEqual(screen.result(), "terminated")
-            screen.wait("<CalMap> Keyboard grab failed")
+            screen.wait("[E] <CalMap> Keyboard grab failed", whole=True)
+            screen.wait("[E] <CalMap> No keyboard and no idle timer: the run ends", whole=True)
             self.assertEqual(screen.out.count("Begin Event Message Loop"), 0)
             self.assertEqual(branch_values(d.requests()), [1, 0])
         # With the timer it runs, and the timer can end it.
@@ -111,7 +113,7 @@ class BranchReset(unittest.TestCase):
                 self.assertEqual(screen.result(), "terminated")
                 self.assertEqual(branch_values(d.requests()), [1] + [0] * resets)
                 line = "[E] <CalMap> The branch value could not be set back to 0"
-                self.assertEqual(screen.out.count(line), 1 if reported else 0)
+                self.assertEqual(screen.count(line, whole=True), 1 if reported else 0)
 
 
 class Interrupted(unittest.TestCase):
@@ -147,7 +149,7 @@ class Interrupted(unittest.TestCase):
                 d.cmd("touch down 102 1945 6")
                 self.assertEqual(screen.result(), "terminated")
                 screen.wait("<CalMap> X error 3")
-                screen.wait("[E] <CalMap> The window was destroyed: the run ends")
+                screen.wait("[E] <CalMap> The window was destroyed: the run ends", whole=True)
                 self.assertEqual(branch_values(d.requests()), [1, 0])
 
     def test_x_server_killed(self):
