@@ -59,6 +59,9 @@ CAboutTab::CAboutTab(QWidget* parent) : QWidget(parent) {
     list->setViewMode(QListView::ListMode);
     list->setMovement(QListView::Static);
     list->setFixedSize(350, 210);
+    // The paragraphs wrap at the list's width instead of running under a scroll bar.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* paragraph : kParagraphs) list->addItem(QString::fromLatin1(paragraph));
 
     QVBoxLayout* layout = new QVBoxLayout;

@@ -1,9 +1,13 @@
 // The main dialog: its tabs, OK, Cancel and Apply, the controller choice and the save order.
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -65,6 +69,10 @@ CTouch::CTouch(QWidget* parent)
       m_bStopPnP(false) {
     FRONTLOG(DBG_DEV, "<CTouch> CTouch() start.");
     setFixedSize(400, 500);
+    // Centred like the splash, also for the boxes opened before the dialog is shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     setWindowState(Qt::WindowActive);
     setWindowTitle(tr("Tovinix"));
     MustConnect(this, SIGNAL(closeProgram()), this, SLOT(close()));
@@ -109,8 +117,8 @@ CTouch::CTouch(QWidget* parent)
     QPushButton* ok = new QPushButton(tr("OK"));
     m_pOKButton = ok;
     QPushButton* cancel = new QPushButton(tr("Cancel"));
+    m_pCancelButton = cancel;
     m_pApplyButton = new QPushButton(tr("Apply"));
-    ok->setDefault(true);  // Return means OK, as in every settings dialog
     MustConnect(ok, SIGNAL(clicked()), this, SLOT(acceptParam()));
     MustConnect(cancel, SIGNAL(clicked()), this, SLOT(reject()));
     MustConnect(m_pApplyButton, SIGNAL(clicked()), this, SLOT(applyParam()));
@@ -127,9 +135,14 @@ CTouch::CTouch(QWidget* parent)
     buttons->addWidget(cancel);
     buttons->addWidget(m_pApplyButton);
     QVBoxLayout* layout = new QVBoxLayout;
+    // Narrower margins above and below give the pages the height of the Tool tab's two groups
+    // and the clearing's bar between them.
     layout->addWidget(m_pTabWidget);
     layout->addLayout(buttons);
     setLayout(layout);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    layout->getContentsMargins(&left, &top, &right, &bottom);
+    layout->setContentsMargins(left, top / 2, right, bottom / 2);
 
     StartPnPThread();
 }
@@ -140,6 +153,8 @@ CTouch::~CTouch() {
     FRONTLOG(DBG_DEV, "<CTouch> ~CTouch() is called.");
     m_pGeneralTab->blockSignals(true);
     m_pGeneralTab->m_pDeviceList->blockSignals(true);
+    // A clearing's worker uses its port to its last request: it ends before any port goes.
+    m_pToolTab->FinishClearing();
     StopPnPThread();
     for (tagNewPort& added : m_Incoming) delete added.port;
     m_Incoming.clear();
@@ -174,13 +189,50 @@ void CTouch::FailureBox() {
     box.exec();
 }
 
-// The daemon is gone or the dialog could not be built: tell the user, then end with 0 once
-// the box is closed (the dialog's owner tears everything down in order).
+// The daemon is gone or the dialog could not be built: every box the dialog opened goes, no
+// tab keeps a port (a tool asked for now does nothing), the user is told, then the dialog ends
+// with 0 once the box is closed (its owner tears everything down in order).
 void CTouch::close() {
+    if (m_bDaemonGone) return;
+    m_bDaemonGone = true;
+    RequestPnPStop();
+    CloseBoxes();
+    for (CPort* port = m_pPortHead; port; port = port->m_pNext) DropPortFromTabs(port);
     QMessageBox box(QMessageBox::Warning, tr("Warning!"), tr("Error Occured!"), QMessageBox::Ok, this);
     box.exec();
     m_ExitStatus = 0;
     done(0);
+}
+
+// The boxes of the tabs and tools, parented or not: each leaves its own event loop, as if
+// nothing had been chosen in it.
+void CTouch::CloseBoxes() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible()) box->hide();
+    }
+}
+
+void CTouch::reject() {
+    if (m_pToolTab && m_pToolTab->IsClearing()) {
+        FRONTLOG(DBG_DEV, "<CTouch> a clearing runs: the dialog stays until it has ended");
+        return;
+    }
+    QDialog::reject();
+}
+
+void CTouch::done(int result) {
+    RequestPnPStop();
+    if (m_pDisplayTab) m_pDisplayTab->DiscardEntries();
+    QDialog::done(result);
+}
+
+void CTouch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CTouch::emitClose() {
@@ -215,6 +267,7 @@ void CTouch::ClearingChanged(bool running) {
         m_pApplyButton->setEnabled(m_bModified);
     }
     m_pOKButton->setEnabled(!running);
+    m_pCancelButton->setEnabled(!running);
     m_pGeneralTab->m_pDeviceList->setEnabled(!running);
     if (!running) EndPortUse();
 }
@@ -281,9 +334,10 @@ void CTouch::acceptParam() {
     accept();
 }
 
+// A change made while a clearing runs is kept: Apply lights once the clearing has ended.
 void CTouch::enableApplyButtom() {
-    if (m_pApplyButton) m_pApplyButton->setEnabled(true);
     m_bModified = true;
+    if (m_pApplyButton) m_pApplyButton->setEnabled(!m_pToolTab->IsClearing());
 }
 
 // The controller tabs in tab order: 1 Setting, 2 Tool, 3 Display, 4 Edge, 5 Misc.
@@ -339,13 +393,17 @@ void CTouch::StartPnPThread() {
     FRONTLOG(DBG_DEV, "<CTouch> Thread create %p", reinterpret_cast<void*>(m_PnPThread));
 }
 
-void CTouch::StopPnPThread() {
-    if (!m_bPnPRunning) return;
+void CTouch::RequestPnPStop() {
     {
         std::lock_guard<std::mutex> hold(m_StopMutex);
         m_bStopPnP = true;
     }
     m_StopCond.notify_all();
+}
+
+void CTouch::StopPnPThread() {
+    if (!m_bPnPRunning) return;
+    RequestPnPStop();
     sched_yield();
     const int sent = pthread_kill(m_PnPThread, SIGALRM);
     FRONTLOG(DBG_DEV, "<CTouch> Call pthread_kill with ret=%d", sent);

@@ -166,9 +166,10 @@ tagNewPort CTouch::BuildPort(const DeviceInfoInShareMem& entry) {
         ++m_PortObjects;
     }
     CopyText(added.slot.DevicePath, added.port->m_DeviceInfo.DevicePath);
-    // A failed text stays empty; once the controller has left, the rest are not asked for.
+    // A failed text stays empty; once the controller has left, or the dialog has ended, the
+    // rest are not asked for.
     CPort* port = added.port;
-    auto goOn = [&](const char* text) { return text[0] != '\0' || StillInTable(entry); };
+    auto goOn = [&](const char* text) { return !PnPStopping() && (text[0] != '\0' || StillInTable(entry)); };
     port->GetDaemonFWVersion(added.slot.FWVersion, kDeviceTextSize);
     if (goOn(added.slot.FWVersion)) port->GetDaemonModelName(added.slot.ModelName, kDeviceTextSize);
     if (goOn(added.slot.FWVersion) && goOn(added.slot.ModelName)) {

@@ -21,6 +21,11 @@ bool CTouch::WaitPnPPeriod() {
     return !m_bStopPnP;
 }
 
+bool CTouch::PnPStopping() {
+    std::lock_guard<std::mutex> hold(m_StopMutex);
+    return m_bStopPnP;
+}
+
 bool CTouch::DaemonAlive() const {
     const volatile ManagerShareMemoryTable* table = m_pShareTable;
     return CheckDaemonPID(table->DaemonPID, table->CheckWord) == 1;
@@ -51,10 +56,7 @@ int CTouch::PnPPass() {
             if (k < 0) break;
             entry = scan.entries[k];
         }
-        {
-            std::lock_guard<std::mutex> hold(m_StopMutex);
-            if (m_bStopPnP) break;
-        }
+        if (PnPStopping()) break;
         // A controller that left while the ones before it were asked for their texts would
         // only cost its requests' timeouts.
         if (!StillInTable(entry)) {

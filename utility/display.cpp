@@ -96,12 +96,16 @@ CDisplayTab::CDisplayTab(QWidget* parent) : CDeviceTab(parent) {
     edits->addWidget(m_pBottomEdit, 1, 3);
 
     QVBoxLayout* area = new QVBoxLayout;
+    area->setContentsMargins(6, 0, 6, 0);
     area->addLayout(resolution);
     area->addLayout(edits);
     area->addSpacing(5);
-    area->addWidget(new QLabel(tr("Note that the input range is from 0 to 2047 and\n"
-                                  "the Right-Bottom must be bigger than the Left-Top.")),
-                    0, Qt::AlignHCenter);
+    QLabel* note =
+        new QLabel(tr("Note that the input range is from 0 to 2047 and\n"
+                      "the Right-Bottom must be bigger than the Left-Top."));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter);
+    area->addWidget(note);
     m_pAreaGroup->setLayout(area);
 
     QVBoxLayout* column = new QVBoxLayout;
@@ -127,6 +131,10 @@ QLineEdit* CDisplayTab::creatCustomizedEdit() {
     QLineEdit* edit = new QLineEdit;
     edit->setMaxLength(4);
     return edit;
+}
+
+void CDisplayTab::DiscardEntries() {
+    for (QLineEdit* edit : {m_pLeftEdit, m_pRightEdit, m_pTopEdit, m_pBottomEdit}) edit->blockSignals(true);
 }
 
 void CDisplayTab::InitDisplayInfo() {

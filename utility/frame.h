@@ -21,6 +21,7 @@
 // ---- dialog, device list, General and About tabs
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -156,6 +157,8 @@ public:
     // Plug-and-play thread: one pass, and its wait (false once it must stop).
     int PnPPass();
     bool WaitPnPPeriod();
+    // True once the dialog has ended: the thread sends nothing more.
+    bool PnPStopping();
     bool DaemonAlive() const;
     bool StillInTable(const DeviceInfoInShareMem& entry) const;
 
@@ -173,6 +176,7 @@ public:
     int m_DeviceCount;
     QPushButton* m_pApplyButton;
     QPushButton* m_pOKButton = nullptr;
+    QPushButton* m_pCancelButton = nullptr;
     bool m_bModified;
     QTabWidget* m_pTabWidget;
     pthread_t m_PnPThread;
@@ -186,6 +190,11 @@ signals:
 public slots:
     void close();
     void ChangePort(int row);
+    // Esc, Cancel and the window's close: refused while a clearing runs.
+    void reject() override;
+    // Every way the dialog ends: the plug-and-play thread stops asking, unfinished entries
+    // are dropped.
+    void done(int result) override;
     void applyParam();
     void acceptParam();
     void enableApplyButtom();
@@ -197,9 +206,15 @@ private slots:
     // A clearing owns the port's requests: Apply, OK and the controller list wait for its end.
     void ClearingChanged(bool running);
 
+protected:
+    // Return ends an entry; it presses no button but the focused one.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void DaemonWarning();
     void FailureBox();
+    void CloseBoxes();
+    void RequestPnPStop();
     void HandPortToTabs(CPort* port);
     void DropPortFromTabs(CPort* port);
     std::vector<std::pair<QWidget*, QString>> ControllerTabs() const;
@@ -209,6 +224,7 @@ private:
 
     int m_ExitStatus;
     bool m_bPnPRunning;
+    bool m_bDaemonGone = false;
     int m_PortUse;
     bool m_bPnPDeferred;
     // Shared with the plug-and-play thread: the list links, the ports it built and the ports
@@ -396,6 +412,8 @@ public:
     // 1 saved, 0 the request failed, -1 the rectangle was refused (the user has been told).
     int SaveParam();
     void ShowDisplayData();
+    // The dialog ends: an entry not yet finished is dropped without a check.
+    void DiscardEntries();
     QRadioButton* creatCustomizedRadio(const QString& text, const QString& iconPath);
     QLineEdit* creatCustomizedEdit();
 
@@ -478,6 +496,9 @@ public:
     int clearParam();
     bool IsClearing() const { return m_pProgressThread != nullptr; }
     void DropPort(CPort* pPort);
+    // Waits for a running worker and removes it and its bar, without the calibration that
+    // follows a clearing: the dialog is going.
+    void FinishClearing();
 
     CalMap* m_pCal = nullptr;
     CPort* m_pPort = nullptr;

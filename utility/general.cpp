@@ -51,6 +51,9 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
     m_pDeviceList->setMovement(QListView::Static);
     m_pDeviceList->setDragEnabled(false);
     m_pDeviceList->setIconSize(QSize(50, 50));  // the pictures' own size
+    // Three controllers a row, their captions on two lines if need be.
+    m_pDeviceList->setGridSize(QSize(104, 88));
+    m_pDeviceList->setWordWrap(true);
     m_pListGroup = new QGroupBox(tr("Touch Controller List"));
     m_pListGroup->setFixedSize(355, 230);
     QVBoxLayout* listLayout = new QVBoxLayout;

@@ -55,6 +55,9 @@ LCDRange::LCDRange(const QString& text, int mode, QWidget* parent) : QWidget(par
     bottom->addWidget(m_pSlider);
     bottom->addWidget(larger);
     QVBoxLayout* column = new QVBoxLayout;
+    // The fixed caption, read-out and spacing take the whole width of a group's row: margins
+    // of the widget's own would push them over each other.
+    column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top);
     column->addLayout(bottom);
     setLayout(column);

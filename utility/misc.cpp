@@ -67,6 +67,9 @@ CMiscTab::CMiscTab(QWidget* parent) : CDeviceTab(parent) {
     QFont font("System", 9);
     font.setBold(true);
     m_pModeCaption->setFont(font);
+    // The caption takes the row's spare width: its text starts at one place whatever it says.
+    m_pModeCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pModeCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPushButton* change = new QPushButton(tr("Change"));
     change->setFixedSize(70, 50);
     MustConnect(change, SIGNAL(clicked()), this, SLOT(switchMouseMode()));

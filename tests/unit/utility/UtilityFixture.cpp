@@ -25,8 +25,12 @@ void ModalBoxes::Poll() {
     QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box == m_last || box->buttons().isEmpty()) return;
     m_last = box;
-    m_seen.push_back({box->windowTitle(), box->text()});
+    m_seen.push_back({box->windowTitle(), box->text(), box->frameGeometry().center()});
+    if (m_leave.contains(box->text())) return;
     QAbstractButton* button = box->buttons().first();
+    for (QAbstractButton* named : box->buttons()) {
+        if (m_press.contains(box->windowTitle()) && named->text() == m_press[box->windowTitle()]) button = named;
+    }
     QTimer::singleShot(0, button, [button] { button->click(); });
 }
 

@@ -4,6 +4,8 @@
 #ifndef TOVINIX_TESTS_UTILITY_UTILITYFIXTURE_H
 #define TOVINIX_TESTS_UTILITY_UTILITYFIXTURE_H
 
+#include <QMap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -32,20 +34,26 @@ struct LoggedRequest {
 struct SeenBox {
     QString title;
     QString text;
+    QPoint centre;  // on the screen, as it opened
 };
 
-// Closes every modal message box with its first button and remembers it.
+// Closes every modal message box with its first button (or the one named for its title) and
+// remembers it; boxes with a text to leave open are only remembered.
 class ModalBoxes {
 public:
     ModalBoxes();
     const std::vector<SeenBox>& Seen() const { return m_seen; }
     void Clear() { m_seen.clear(); }
+    void Press(const QString& title, const QString& button) { m_press[title] = button; }
+    void LeaveOpen(const QString& text) { m_leave << text; }
 
 private:
     void Poll();
     QTimer m_timer;
     std::vector<SeenBox> m_seen;
     QPointer<QWidget> m_last;
+    QMap<QString, QString> m_press;
+    QStringList m_leave;
 };
 
 // Runs the event loop until the condition holds; false after the timeout.

@@ -1,8 +1,10 @@
 // The dialog as the user meets it: which controllers it lists at start and while they come and
 // go, what it asks the daemon, how it ends when the daemon is missing or goes away.
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -342,6 +344,10 @@ TEST_F(UtilityTest, NoDaemonShowsTheWarningAndEndsWithZero) {
     ASSERT_EQ(m_boxes.Seen().size(), 1u);
     EXPECT_EQ(m_boxes.Seen()[0].title, "Warning!");
     EXPECT_EQ(m_boxes.Seen()[0].text, "Get Info fail!\nPlease check the Tovinix daemon is loaded.");
+    // Where the splash was: in the middle of the screen, the dialog never having been shown.
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((m_boxes.Seen()[0].centre - middle).manhattanLength(), 100)
+        << m_boxes.Seen()[0].centre.x() << "," << m_boxes.Seen()[0].centre.y();
 }
 
 TEST_F(UtilityTest, TableThatCannotBeHadEndsWithOne) {
