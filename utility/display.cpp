@@ -81,10 +81,10 @@ CDisplayTab::CDisplayTab(QWidget* parent) : CDeviceTab(parent) {
     m_pBottomEdit->setObjectName("Bottom");
     m_pLeftEdit->setObjectName("Left");
     m_pRightEdit->setObjectName("Right");
-    MustConnect(m_pTopEdit, SIGNAL(editingFinished()), this, SLOT(changeTopValue()));
-    MustConnect(m_pBottomEdit, SIGNAL(editingFinished()), this, SLOT(changeBottomValue()));
-    MustConnect(m_pLeftEdit, SIGNAL(editingFinished()), this, SLOT(changeLeftValue()));
-    MustConnect(m_pRightEdit, SIGNAL(editingFinished()), this, SLOT(changeRightValue()));
+    connect(m_pTopEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeTopValue);
+    connect(m_pBottomEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeBottomValue);
+    connect(m_pLeftEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeLeftValue);
+    connect(m_pRightEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeRightValue);
     QGridLayout* edits = new QGridLayout;
     edits->addWidget(new QLabel(tr("Left")), 0, 0);
     edits->addWidget(m_pLeftEdit, 0, 1);
@@ -123,7 +123,7 @@ QRadioButton* CDisplayTab::creatCustomizedRadio(const QString& text, const QStri
     QRadioButton* button = new QRadioButton(text);
     button->setIcon(QIcon(iconPath));
     button->setIconSize(QSize(32, 32));
-    MustConnect(button, SIGNAL(clicked()), this, SLOT(changeDisplayMode()));
+    connect(button, &QRadioButton::clicked, this, &CDisplayTab::changeDisplayMode);
     return button;
 }
 

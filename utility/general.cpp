@@ -41,7 +41,7 @@ bool SerialItem(const QString& path, uint8_t interface) {
 
 }  // namespace
 
-CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
+CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kDeviceSlots; ++i) {
         InitDevInfo(i);
         m_DeviceInterface[i] = kDevInterfaceUnused;
@@ -80,9 +80,9 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
     setLayout(layout);
     ShowSlot(0);
 
-    MustConnect(this, SIGNAL(addIcon(int,QString)), this, SLOT(AddDeviceIcon(int,QString)));
-    MustConnect(this, SIGNAL(removeIcon(int)), this, SLOT(RemoveDeviceIcon(int)));
-    MustConnect(m_pDeviceList, SIGNAL(currentRowChanged(int)), this, SLOT(ChangeDeviceIcon(int)));
+    connect(this, &CGeneralTab::addIcon, this, &CGeneralTab::AddDeviceIcon);
+    connect(this, &CGeneralTab::removeIcon, this, &CGeneralTab::RemoveDeviceIcon);
+    connect(m_pDeviceList, &QListWidget::currentRowChanged, this, &CGeneralTab::ChangeDeviceIcon);
     FRONTLOG(DBG_UTILITY, "<CGeneralTab> CGeneralTab construct.");
 }
 

@@ -69,10 +69,10 @@ CToolTab::CToolTab(QWidget* parent) : QWidget(parent) {
         button->setFixedSize(130, 30);
         buttons->addWidget(button);
     }
-    MustConnect(m_p4PtsButton, SIGNAL(clicked()), this, SLOT(do4pcal()));
-    MustConnect(m_pLinzButton, SIGNAL(clicked()), this, SLOT(doLinz()));
-    MustConnect(m_pClearButton, SIGNAL(clicked()), this, SLOT(doClear()));
-    MustConnect(m_pDrawButton, SIGNAL(clicked()), this, SLOT(doDraw()));
+    connect(m_p4PtsButton, &QPushButton::clicked, this, &CToolTab::do4pcal);
+    connect(m_pLinzButton, &QPushButton::clicked, this, &CToolTab::doLinz);
+    connect(m_pClearButton, &QPushButton::clicked, this, &CToolTab::doClear);
+    connect(m_pDrawButton, &QPushButton::clicked, this, &CToolTab::doDraw);
     // Beside the fixed buttons each label has two lines' height and the rest of the width; a
     // longer text wraps.
     QVBoxLayout* labels = new QVBoxLayout;
@@ -224,7 +224,7 @@ int CToolTab::clearParam() {
     m_pProgressBar->show();
 
     m_pProgressThread = new CProgressThread(m_pPort);
-    MustConnect(m_pProgressThread, SIGNAL(moveProgress(int)), this, SLOT(updateProgress(int)));
+    connect(m_pProgressThread, &CProgressThread::moveProgress, this, &CToolTab::updateProgress);
     EnableTools();
     emit clearingChanged(true);
     m_pProgressThread->start(QThread::InheritPriority);
