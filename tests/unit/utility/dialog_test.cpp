@@ -250,8 +250,8 @@ TEST_P(RemovalTest, CurrentRowAfterARemoval) {
     QListWidget* list = dialog->m_pGeneralTab->m_pDeviceList;
     list->setCurrentRow(c.current);
     ASSERT_EQ(dialog->m_pGeneralTab->m_pPort, dialog->PortAt(c.current));
-    QSignalSpy rowSpy(list, SIGNAL(currentRowChanged(int)));
-    QSignalSpy iconSpy(dialog->m_pGeneralTab, SIGNAL(IconChanged(int)));
+    QSignalSpy rowSpy(list, &QListWidget::currentRowChanged);
+    QSignalSpy iconSpy(dialog->m_pGeneralTab, &CGeneralTab::IconChanged);
     Requests();
     ASSERT_TRUE(Send("remove " + std::to_string(c.removed)));
     ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.get()).size() == 2; }));
@@ -263,7 +263,7 @@ TEST_P(RemovalTest, CurrentRowAfterARemoval) {
     EXPECT_STREQ(dialog->m_pGeneralTab->m_pPort->m_DeviceInfo.DevicePath, expected.toLatin1().constData());
     EXPECT_EQ(rowSpy.count(), 0);
     EXPECT_EQ(iconSpy.count(), c.current == c.removed ? 1 : 0);
-    for (const LoggedRequest& request : Requests()) {
+    for (const Request& request : Requests()) {
         const bool toNewCurrent = c.current == c.removed && request.entry == expected.right(1).toInt();
         EXPECT_TRUE(toNewCurrent) << "request '" << request.ch << "' to entry " << request.entry;
     }

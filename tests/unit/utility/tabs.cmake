@@ -1,15 +1,13 @@
 # LCDRange and the device settings tabs against the daemon double, one ctest entry per suite,
 # each in its own IPC namespace; without an X display (the 4-point screen that ends a clearing
 # then ends as terminated).
-add_executable(utility_tabs_test tabs_main.cpp tabs_fixture.cpp lcdrange_test.cpp setting_test.cpp edge_test.cpp
-               misc_test.cpp display_test.cpp tool_test.cpp ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
-target_include_directories(utility_tabs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
-target_compile_definitions(utility_tabs_test PRIVATE DAEMON_DOUBLE="${double_script}")
-target_link_libraries(utility_tabs_test PRIVATE utility_core Qt5::Test GTest::gtest Threads::Threads)
+add_executable(utility_tabs_test lcdrange_test.cpp setting_test.cpp edge_test.cpp misc_test.cpp display_test.cpp
+               tool_test.cpp utility_main.cpp)
+target_link_libraries(utility_tabs_test PRIVATE utility_testkit GTest::gtest Threads::Threads)
 
 # Leaks of the toolkit's platform plugins and races inside the toolkit are not ours.
 set(tabs_san_env LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp
-                 TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tabs_tsan.supp)
+                 TSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/tsan.supp)
 tovinix_suite_tests(TARGET utility_tabs_test PREFIX utility_tabs_ LAUNCHER ${utility_offscreen} DISPLAY=
                     ENVIRONMENT ${tabs_san_env})
 
@@ -41,11 +39,8 @@ tabs_dialog_test(utility_tabs_screenshot_test tabs_screenshot_test.cpp)
 
 # "4Pts Cal" runs the real screen: Qt offscreen, the screen on Xvfb at both orientations.
 if(tabs_xvfb)
-  add_executable(utility_tool_screen_test tabs_main.cpp tabs_fixture.cpp tool_screen_test.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/unit/client/DoubleProcess.cpp)
-  target_include_directories(utility_tool_screen_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/unit/client)
-  target_compile_definitions(utility_tool_screen_test PRIVATE DAEMON_DOUBLE="${double_script}")
-  target_link_libraries(utility_tool_screen_test PRIVATE utility_core Qt5::Test GTest::gtest Threads::Threads)
+  add_executable(utility_tool_screen_test tool_screen_test.cpp utility_main.cpp)
+  target_link_libraries(utility_tool_screen_test PRIVATE utility_testkit GTest::gtest Threads::Threads)
   foreach(size 1280x800 800x1280)
     add_test(NAME utility_tool_screen_${size}
              COMMAND ${UNSHARE} --ipc -- ${XVFB_RUN} -a -s "-screen 0 ${size}x24"

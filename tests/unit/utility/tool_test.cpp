@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "EEPROMImage.h"
+#include "UtilityFixture.h"
 #include "frame.h"
 #include "progress.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_P(Clearing, ImageWritesAndSync) {
     m_tab->show();
     Requests();
 
-    QSignalSpy clearing(m_tab.get(), SIGNAL(clearingChanged(bool)));
+    QSignalSpy clearing(m_tab.get(), &CToolTab::clearingChanged);
     QTest::mouseClick(m_tab->m_pClearButton, Qt::LeftButton);
     EXPECT_FALSE(m_tab->m_pClearButton->isEnabled());
     EXPECT_FALSE(m_tab->m_p4PtsButton->isEnabled());
