@@ -133,6 +133,10 @@ QLineEdit* CDisplayTab::creatCustomizedEdit() {
     return edit;
 }
 
+// An edit that has the focus finishes its entry as it goes with the tab: by then the tab is no
+// longer one to take it.
+CDisplayTab::~CDisplayTab() { DiscardEntries(); }
+
 void CDisplayTab::DiscardEntries() {
     for (QLineEdit* edit : {m_pLeftEdit, m_pRightEdit, m_pTopEdit, m_pBottomEdit}) edit->blockSignals(true);
 }

@@ -86,6 +86,7 @@ class CGeneralTab : public QWidget {
     Q_OBJECT
 public:
     explicit CGeneralTab(QWidget* parent = nullptr);
+    ~CGeneralTab() override;
 
     // 1 when the daemon rewrote the current controller's settings-file block, else 0.
     int SaveParam();
@@ -431,6 +432,7 @@ class CDisplayTab : public CDeviceTab {
     Q_OBJECT
 public:
     explicit CDisplayTab(QWidget* parent = nullptr);
+    ~CDisplayTab() override;
     // 1 saved, 0 the request failed, -1 the rectangle was refused (the user has been told).
     int SaveParam();
     void ShowDisplayData();

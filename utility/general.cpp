@@ -86,6 +86,9 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent) {
     FRONTLOG(DBG_UTILITY, "<CGeneralTab> CGeneralTab construct.");
 }
 
+// The list reports its emptied rows as it goes with the tab: by then nobody is to follow them.
+CGeneralTab::~CGeneralTab() { m_pDeviceList->blockSignals(true); }
+
 void CGeneralTab::InitDevInfo(int slot) {
     if (slot < 0 || slot >= kDeviceSlots) return;
     tagDeviceSlot& s = m_DeviceSlot[slot];
