@@ -30,13 +30,11 @@ QString TaskName(const QString& path) {
     return QString::fromLatin1(file.readAll()).trimmed();
 }
 
-// The threads of this program and of the dialog (the toolkit's own have names of their own).
-int ThreadCount() {
-    const QString program = TaskName("/proc/self/comm");
+// The clearing workers that run (each thread carries its class's name).
+int WorkerThreads() {
     int count = 0;
     for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString name = TaskName("/proc/self/task/" + task + "/comm");
-        count += name == program || name == "CProgressThread";
+        count += TaskName("/proc/self/task/" + task + "/comm") == "CProgressThread";
     }
     return count;
 }
@@ -135,14 +133,15 @@ class ClearingEnd : public UtilityTest, public ::testing::WithParamInterface<End
 TEST_P(ClearingEnd, WaitsForTheWorker) {
     qputenv("DISPLAY", "");  // the 4-point screen after the clearing ends at once
     StartDouble({"0 /dev/hidraw0"}, {"--image", "default"});
-    const int threads = ThreadCount();
     auto dialog = MakeDialog();
     ShowTab(dialog.get(), dialog->m_pToolTab);
     ASSERT_TRUE(Send("@0 fail C"));
     bool stayed = false, ended = false;
+    int workers = 0;
     QTimer::singleShot(0, dialog.get(), [&] {
         QTest::mouseClick(dialog->m_pToolTab->m_pClearButton, Qt::LeftButton);
         ASSERT_TRUE(Send("@0 wait C"));
+        workers = WorkerThreads();
         End(dialog.get(), GetParam());
         QApplication::processEvents();
         stayed = dialog->isVisible() && dialog->m_pToolTab->IsClearing();
@@ -156,8 +155,9 @@ TEST_P(ClearingEnd, WaitsForTheWorker) {
     EXPECT_EQ(dialog->exec(), 0);
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(ended);
+    EXPECT_EQ(workers, 1);
     dialog.reset();
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(WorkerThreads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialog, ClearingEnd, ::testing::Values(Ending::Cancel, Ending::Escape, Ending::Close),
@@ -172,11 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Dialog, ClearingEnd, ::testing::Values(Ending::Cancel, 
 TEST_F(UtilityTest, DaemonLossDuringAClearing) {
     qputenv("DISPLAY", "");
     StartDouble({"0 /dev/hidraw0"}, {"--image", "default"});
-    const int threads = ThreadCount();
+    ClientLog log;  // before the dialog's threads read the logger's settings
     auto dialog = MakeDialog();
     ShowTab(dialog.get(), dialog->m_pToolTab);
     ASSERT_TRUE(Send("@0 fail C"));
-    ClientLog log;
     QTimer::singleShot(0, dialog.get(), [&] {
         QTest::mouseClick(dialog->m_pToolTab->m_pClearButton, Qt::LeftButton);
         ASSERT_TRUE(Send("@0 wait C"));
@@ -186,7 +185,7 @@ TEST_F(UtilityTest, DaemonLossDuringAClearing) {
     // The program ends here, mostly while the worker still waits for its answer.
     std::printf("worker still running at the end: %d\n", dialog->m_pToolTab->IsClearing() ? 1 : 0);
     dialog.reset();
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(WorkerThreads(), 0);
     const int given = log.Line("<CPort> Leave SyncModuleData");
     ASSERT_GE(given, 0);
     EXPECT_EQ(log.Line("<CPort> CPort Destructor"), log.Line("<CPort> CPort Destructor", given))
