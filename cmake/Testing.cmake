@@ -6,6 +6,9 @@
 #   tovinix_guest_test(NAME name SCRIPT path [TIMEOUT seconds] [PROC_VERSION text] [ARGS ...])
 #       a system test: boots the qemu test guest, runs SCRIPT (a shell script, path relative to
 #       the calling folder) inside it as root and passes when it exits 0 (label "system").
+#
+#   tovinix_suite_tests, tovinix_python_suite_tests (SuiteTests.cmake)
+#       one ctest entry per GoogleTest suite or Python test class, found when ctest runs.
 
 if(TOVINIX_32BIT OR NOT EXISTS /usr/lib/x86_64-linux-gnu/libgtest.a)
   # The distribution's prebuilt GoogleTest is 64-bit only; build it from its shipped sources.
@@ -26,6 +29,7 @@ else()
   endif()
 endif()
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/SuiteTests.cmake)
 
 function(tovinix_unit_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})

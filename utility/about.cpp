@@ -33,11 +33,6 @@ const char* const kParagraphs[] = {
 }  // namespace
 
 CAboutTab::CAboutTab(QWidget* parent) : QWidget(parent) {
-    std::memset(m_DaemonCaption, 0, sizeof m_DaemonCaption);
-    std::memset(m_UtilityCaption, 0, sizeof m_UtilityCaption);
-    std::strcpy(m_DaemonCaption, "Daemon Version:");
-    std::strcpy(m_UtilityCaption, "Utility Version:");
-
     QGroupBox* group = new QGroupBox(tr("Information"));
     group->setFixedSize(350, 150);
     QLabel* logo = new QLabel(this);
@@ -59,6 +54,9 @@ CAboutTab::CAboutTab(QWidget* parent) : QWidget(parent) {
     list->setViewMode(QListView::ListMode);
     list->setMovement(QListView::Static);
     list->setFixedSize(350, 210);
+    // The paragraphs wrap at the list's width instead of running under a scroll bar.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* paragraph : kParagraphs) list->addItem(QString::fromLatin1(paragraph));
 
     QVBoxLayout* layout = new QVBoxLayout;

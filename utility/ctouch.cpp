@@ -1,16 +1,18 @@
 // The main dialog: its tabs, OK, Cancel and Apply, the controller choice and the save order.
+#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <sched.h>
-
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -35,44 +37,19 @@ public:
 
 }  // namespace
 
-void MustConnect(const QObject* sender, const char* signal, const QObject* receiver, const char* member) {
-    if (!QObject::connect(sender, signal, receiver, member)) qFatal("connect %s to %s failed", signal, member);
-}
-
-CTouch::CTouch(QWidget* parent)
-    : QDialog(parent),
-      m_pPortHead(nullptr),
-      m_pPortLast(nullptr),
-      m_pGeneralTab(nullptr),
-      m_pToolTab(nullptr),
-      m_pSettingTab(nullptr),
-      m_pDisplayTab(nullptr),
-      m_pEdgeTab(nullptr),
-      m_pMiscTab(nullptr),
-      m_pAboutTab(nullptr),
-      m_ShmID(-1),
-      m_pShareTable(nullptr),
-      m_DeviceCount(0),
-      m_pApplyButton(nullptr),
-      m_bModified(false),
-      m_pTabWidget(nullptr),
-      m_PnPThread(),
-      m_ExitStatus(-1),
-      m_bPnPRunning(false),
-      m_PortUse(0),
-      m_bPnPDeferred(false),
-      m_PortObjects(0),
-      m_bStopPnP(false) {
+CTouch::CTouch(QWidget* parent) : QDialog(parent) {
     FRONTLOG(DBG_DEV, "<CTouch> CTouch() start.");
     setFixedSize(400, 500);
+    // Centred like the splash, also for the boxes opened before the dialog is shown.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     setWindowState(Qt::WindowActive);
     setWindowTitle(tr("Tovinix"));
-    MustConnect(this, SIGNAL(closeProgram()), this, SLOT(close()));
-    MustConnect(this, SIGNAL(addTabSignal()), this, SLOT(AddTab()));
-    MustConnect(this, SIGNAL(removeTabSignal()), this, SLOT(RemoveTab()));
-    if (!connect(this, SIGNAL(pnpChanged()), this, SLOT(TakePnPChanges()), Qt::QueuedConnection)) {
-        qFatal("connect pnpChanged() failed");
-    }
+    connect(this, &CTouch::closeProgram, this, &CTouch::close);
+    connect(this, &CTouch::addTabSignal, this, &CTouch::AddTab);
+    connect(this, &CTouch::removeTabSignal, this, &CTouch::RemoveTab);
+    connect(this, &CTouch::pnpChanged, this, &CTouch::PnPChanged, Qt::QueuedConnection);
 
     // Created in this order, once: General, Setting, Tool, Edge, Display, Misc, About. The five
     // controller tabs are only inserted and removed later, never made again.
@@ -103,23 +80,23 @@ CTouch::CTouch(QWidget* parent)
     } else {
         m_pTabWidget->setCurrentIndex(0);
     }
-    MustConnect(m_pGeneralTab->m_pDeviceList, SIGNAL(currentRowChanged(int)), this, SLOT(ChangePort(int)));
-    MustConnect(m_pGeneralTab, SIGNAL(IconChanged(int)), this, SLOT(ChangePort(int)));
+    connect(m_pGeneralTab->m_pDeviceList, &QListWidget::currentRowChanged, this, &CTouch::ChangePort);
+    connect(m_pGeneralTab, &CGeneralTab::IconChanged, this, &CTouch::ChangePort);
 
     QPushButton* ok = new QPushButton(tr("OK"));
     m_pOKButton = ok;
     QPushButton* cancel = new QPushButton(tr("Cancel"));
+    m_pCancelButton = cancel;
     m_pApplyButton = new QPushButton(tr("Apply"));
-    ok->setDefault(true);  // Return means OK, as in every settings dialog
-    MustConnect(ok, SIGNAL(clicked()), this, SLOT(acceptParam()));
-    MustConnect(cancel, SIGNAL(clicked()), this, SLOT(reject()));
-    MustConnect(m_pApplyButton, SIGNAL(clicked()), this, SLOT(applyParam()));
+    connect(ok, &QPushButton::clicked, this, &CTouch::acceptParam);
+    connect(cancel, &QPushButton::clicked, this, &CTouch::reject);
+    connect(m_pApplyButton, &QPushButton::clicked, this, &CTouch::applyParam);
     m_pApplyButton->setEnabled(false);
     // After their first load, so that loading never lights Apply.
-    for (QWidget* tab : std::initializer_list<QWidget*>{m_pSettingTab, m_pDisplayTab, m_pEdgeTab, m_pMiscTab}) {
-        MustConnect(tab, SIGNAL(ChangeValue()), this, SLOT(enableApplyButtom()));
+    for (CDeviceTab* tab : std::initializer_list<CDeviceTab*>{m_pSettingTab, m_pDisplayTab, m_pEdgeTab, m_pMiscTab}) {
+        connect(tab, &CDeviceTab::ChangeValue, this, &CTouch::enableApplyButtom);
     }
-    MustConnect(m_pToolTab, SIGNAL(clearingChanged(bool)), this, SLOT(ClearingChanged(bool)));
+    connect(m_pToolTab, &CToolTab::clearingChanged, this, &CTouch::ClearingChanged);
 
     QHBoxLayout* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -127,9 +104,14 @@ CTouch::CTouch(QWidget* parent)
     buttons->addWidget(cancel);
     buttons->addWidget(m_pApplyButton);
     QVBoxLayout* layout = new QVBoxLayout;
+    // Narrower margins above and below give the pages the height of the Tool tab's two groups
+    // and the clearing's bar between them.
     layout->addWidget(m_pTabWidget);
     layout->addLayout(buttons);
     setLayout(layout);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    layout->getContentsMargins(&left, &top, &right, &bottom);
+    layout->setContentsMargins(left, top / 2, right, bottom / 2);
 
     StartPnPThread();
 }
@@ -140,20 +122,10 @@ CTouch::~CTouch() {
     FRONTLOG(DBG_DEV, "<CTouch> ~CTouch() is called.");
     m_pGeneralTab->blockSignals(true);
     m_pGeneralTab->m_pDeviceList->blockSignals(true);
+    // A clearing's worker uses its port to its last request: it ends before any port goes.
+    m_pToolTab->FinishClearing();
     StopPnPThread();
-    for (tagNewPort& added : m_Incoming) delete added.port;
-    m_Incoming.clear();
-    while (m_pPortHead) {
-        if (RemoveLastDevPort(m_pPortHead) != -1) continue;
-        CPort* head = m_pPortHead;
-        {
-            std::lock_guard<std::mutex> hold(m_ListMutex);
-            m_pPortHead = m_pPortLast = nullptr;
-            --m_PortObjects;
-        }
-        DropPortFromTabs(head);
-        delete head;
-    }
+    DeletePorts();
     m_DeviceCount = 0;
     // Controller tabs outside the tab widget have no parent to delete them.
     for (const auto& tab : ControllerTabs()) {
@@ -174,13 +146,50 @@ void CTouch::FailureBox() {
     box.exec();
 }
 
-// The daemon is gone or the dialog could not be built: tell the user, then end with 0 once
-// the box is closed (the dialog's owner tears everything down in order).
+// The daemon is gone or the dialog could not be built: every box the dialog opened goes, no
+// tab keeps a port (a tool asked for now does nothing), the user is told, then the dialog ends
+// with 0 once the box is closed (its owner tears everything down in order).
 void CTouch::close() {
+    if (m_bDaemonGone) return;
+    m_bDaemonGone = true;
+    RequestPnPStop();
+    CloseBoxes();
+    for (CPort* port = m_pPortHead; port; port = port->m_pNext) DropPortFromTabs(port);
     QMessageBox box(QMessageBox::Warning, tr("Warning!"), tr("Error Occured!"), QMessageBox::Ok, this);
     box.exec();
     m_ExitStatus = 0;
     done(0);
+}
+
+// The boxes of the tabs and tools, parented or not: each leaves its own event loop, as if
+// nothing had been chosen in it.
+void CTouch::CloseBoxes() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QMessageBox* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible()) box->hide();
+    }
+}
+
+void CTouch::reject() {
+    if (m_pToolTab && m_pToolTab->IsClearing()) {
+        FRONTLOG(DBG_DEV, "<CTouch> a clearing runs: the dialog stays until it has ended");
+        return;
+    }
+    QDialog::reject();
+}
+
+void CTouch::done(int result) {
+    RequestPnPStop();
+    if (m_pDisplayTab) m_pDisplayTab->DiscardEntries();
+    QDialog::done(result);
+}
+
+void CTouch::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CTouch::emitClose() {
@@ -215,6 +224,7 @@ void CTouch::ClearingChanged(bool running) {
         m_pApplyButton->setEnabled(m_bModified);
     }
     m_pOKButton->setEnabled(!running);
+    m_pCancelButton->setEnabled(!running);
     m_pGeneralTab->m_pDeviceList->setEnabled(!running);
     if (!running) EndPortUse();
 }
@@ -281,9 +291,10 @@ void CTouch::acceptParam() {
     accept();
 }
 
+// A change made while a clearing runs is kept: Apply lights once the clearing has ended.
 void CTouch::enableApplyButtom() {
-    if (m_pApplyButton) m_pApplyButton->setEnabled(true);
     m_bModified = true;
+    if (m_pApplyButton) m_pApplyButton->setEnabled(!m_pToolTab->IsClearing());
 }
 
 // The controller tabs in tab order: 1 Setting, 2 Tool, 3 Display, 4 Edge, 5 Misc.
@@ -313,42 +324,20 @@ void CTouch::RemoveTab() {
     }
 }
 
-void CTouch::BeginPortUse() { ++m_PortUse; }
+void CTouch::BeginPortUse() { ++m_PortUse.Count; }
 
 void CTouch::EndPortUse() {
-    if (m_PortUse > 0) --m_PortUse;
-    if (m_PortUse == 0 && m_bPnPDeferred) QMetaObject::invokeMethod(this, "TakePnPChanges", Qt::QueuedConnection);
+    if (m_PortUse.Count > 0) --m_PortUse.Count;
+    if (m_PortUse.Count == 0 && m_PortUse.bDeferred) {
+        QMetaObject::invokeMethod(this, &CTouch::PnPChanged, Qt::QueuedConnection);
+    }
 }
 
-void CTouch::StartPnPThread() {
-    // Installed before the thread runs, so that the stop's signal never meets the default.
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = sigmainhand;
-    sigemptyset(&action.sa_mask);
-    const int installed = sigaction(SIGALRM, &action, nullptr);
-    FRONTLOG(DBG_DEV, "<PnP> Set up the alarm handler for the process with ret=%d", installed);
-    if (pthread_create(&m_PnPThread, nullptr, PnPThreadRoutine, this) != 0) {
-        FRONTLOG(DBG_DEV, "<CTouch>(E) StartThread Fail");
-        close();
+void CTouch::PnPChanged() {
+    if (m_PortUse.Count > 0) {
+        m_PortUse.bDeferred = true;
         return;
     }
-    m_bPnPRunning = true;
-    FRONTLOG(DBG_DEV, "<CTouch> CTouch::StartThread Ok");
-    sched_yield();
-    FRONTLOG(DBG_DEV, "<CTouch> Thread create %p", reinterpret_cast<void*>(m_PnPThread));
-}
-
-void CTouch::StopPnPThread() {
-    if (!m_bPnPRunning) return;
-    {
-        std::lock_guard<std::mutex> hold(m_StopMutex);
-        m_bStopPnP = true;
-    }
-    m_StopCond.notify_all();
-    sched_yield();
-    const int sent = pthread_kill(m_PnPThread, SIGALRM);
-    FRONTLOG(DBG_DEV, "<CTouch> Call pthread_kill with ret=%d", sent);
-    pthread_join(m_PnPThread, nullptr);
-    m_bPnPRunning = false;
+    m_PortUse.bDeferred = false;
+    TakePnPChanges();
 }

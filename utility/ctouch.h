@@ -5,7 +5,6 @@
 #include <cstdint>
 
 class CTouch;
-class QObject;
 struct DeviceInfoInShareMem;
 
 constexpr char kProductWord[] = "Tovinix";
@@ -36,8 +35,5 @@ extern int PnPPeriodMs;
 int IsDevicePnP(CTouch* dialog);
 void* PnPThreadRoutine(void* dialog);
 void sigmainhand(int signo);
-
-// A connection by name that does not exist is a programming error: stop at once.
-void MustConnect(const QObject* sender, const char* signal, const QObject* receiver, const char* member);
 
 #endif

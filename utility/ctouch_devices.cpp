@@ -110,7 +110,7 @@ int CTouch::FindNewDevPath(const tagTableScan& scan) const {
 
 bool CTouch::Represented(const DeviceInfoInShareMem& entry) const {
     if (CompareNewShareMemPath(m_pPortHead, entry)) return true;
-    for (const tagNewPort& added : m_Incoming) {
+    for (const tagNewPort& added : m_Handover.Incoming) {
         if (SameController(added.port->m_DeviceInfo, entry)) return true;
     }
     return false;
@@ -162,13 +162,14 @@ tagNewPort CTouch::BuildPort(const DeviceInfoInShareMem& entry) {
     std::memset(&added.slot, 0, sizeof added.slot);
     added.port = new CPort(entry);
     {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
-        ++m_PortObjects;
+        std::lock_guard<std::mutex> hold(m_Handover.Mutex);
+        ++m_Handover.PortObjects;
     }
     CopyText(added.slot.DevicePath, added.port->m_DeviceInfo.DevicePath);
-    // A failed text stays empty; once the controller has left, the rest are not asked for.
+    // A failed text stays empty; once the controller has left, or the dialog has ended, the
+    // rest are not asked for.
     CPort* port = added.port;
-    auto goOn = [&](const char* text) { return text[0] != '\0' || StillInTable(entry); };
+    auto goOn = [&](const char* text) { return !PnPStopping() && (text[0] != '\0' || StillInTable(entry)); };
     port->GetDaemonFWVersion(added.slot.FWVersion, kDeviceTextSize);
     if (goOn(added.slot.FWVersion)) port->GetDaemonModelName(added.slot.ModelName, kDeviceTextSize);
     if (goOn(added.slot.FWVersion) && goOn(added.slot.ModelName)) {
@@ -202,7 +203,7 @@ void CTouch::AddDevice(const tagNewPort& added) {
     FRONTLOG(DBG_DEV, "<CTouch> AddDevice");
     int position = -1;
     {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
+        std::lock_guard<std::mutex> hold(m_Handover.Mutex);
         if (PortCount() < kDeviceSlots) position = AddNewDevPort(m_pPortHead, added.port);
     }
     if (position < 0) {
@@ -224,8 +225,8 @@ void CTouch::ShowDevice(const tagNewPort& added, int position) {
 
 void CTouch::DeletePort(CPort* port) {
     delete port;
-    std::lock_guard<std::mutex> hold(m_ListMutex);
-    --m_PortObjects;
+    std::lock_guard<std::mutex> hold(m_Handover.Mutex);
+    --m_Handover.PortObjects;
 }
 
 // Unlinks the first port from `port` on whose controller is gone; its position, or -1.
@@ -235,7 +236,7 @@ int CTouch::RemoveDevPort(CPort* predecessor, CPort* port, CPort** removed) {
         FRONTLOG(DBG_DEV, "<CTouch> RemoveDevPort return -1");
         return -1;
     }
-    if (m_Leaving.count(port)) {
+    if (m_Handover.Leaving.count(port)) {
         predecessor->m_pNext = port->m_pNext;
         if (m_pPortLast == port) m_pPortLast = predecessor;
         port->m_pNext = nullptr;
@@ -255,9 +256,9 @@ int CTouch::RemoveDevice() {
     CPort* removed = nullptr;
     int position = -1;
     {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
+        std::lock_guard<std::mutex> hold(m_Handover.Mutex);
         if (!m_pPortHead) return -1;
-        if (m_Leaving.count(m_pPortHead)) {
+        if (m_Handover.Leaving.count(m_pPortHead)) {
             removed = m_pPortHead;
             m_pPortHead = removed->m_pNext;
             if (!m_pPortHead) m_pPortLast = nullptr;
@@ -266,7 +267,7 @@ int CTouch::RemoveDevice() {
         } else {
             position = RemoveDevPort(m_pPortHead, m_pPortHead->m_pNext, &removed);
         }
-        if (removed) m_Leaving.erase(removed);
+        if (removed) m_Handover.Leaving.erase(removed);
     }
     FRONTLOG(DBG_DEV, "<CTouch> RemoveDevice ret=%d\n", position);
     if (!removed) return -1;
@@ -290,10 +291,10 @@ int CTouch::RemoveLastDevPort(CPort* head) {
     }
     CPort* tail = before->m_pNext;
     {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
+        std::lock_guard<std::mutex> hold(m_Handover.Mutex);
         before->m_pNext = nullptr;
         m_pPortLast = before;
-        --m_PortObjects;
+        --m_Handover.PortObjects;
     }
     DropPortFromTabs(tail);
     delete tail;
@@ -331,30 +332,41 @@ int CTouch::PortCount() const {
 // where the plug-and-play thread sees them (its queue, then the list) at every moment, so
 // that it never builds a second port for one controller.
 void CTouch::TakePnPChanges() {
-    if (m_PortUse > 0) {
-        m_bPnPDeferred = true;
-        return;
-    }
-    m_bPnPDeferred = false;
     const int before = PortCount();
     while (RemoveDevice() >= 0) {
     }
     std::vector<std::pair<tagNewPort, int>> linked;
     std::vector<CPort*> dropped;
     {
-        std::lock_guard<std::mutex> hold(m_ListMutex);
-        for (const tagNewPort& added : m_Incoming) {
-            if (m_Leaving.erase(added.port) > 0 || PortCount() >= kDeviceSlots) {
+        std::lock_guard<std::mutex> hold(m_Handover.Mutex);
+        for (const tagNewPort& added : m_Handover.Incoming) {
+            if (m_Handover.Leaving.erase(added.port) > 0 || PortCount() >= kDeviceSlots) {
                 dropped.push_back(added.port);
             } else {
                 linked.emplace_back(added, AddNewDevPort(m_pPortHead, added.port));
             }
         }
-        m_Incoming.clear();
+        m_Handover.Incoming.clear();
     }
     for (CPort* port : dropped) DeletePort(port);
     for (const auto& added : linked) ShowDevice(added.first, added.second);
     m_DeviceCount = PortCount();
     if (before == 0 && m_DeviceCount > 0) emit addTabSignal();
     if (before > 0 && m_DeviceCount == 0) emit removeTabSignal();
+}
+
+void CTouch::DeletePorts() {
+    for (tagNewPort& added : m_Handover.Incoming) delete added.port;
+    m_Handover.Incoming.clear();
+    while (m_pPortHead) {
+        if (RemoveLastDevPort(m_pPortHead) != -1) continue;
+        CPort* head = m_pPortHead;
+        {
+            std::lock_guard<std::mutex> hold(m_Handover.Mutex);
+            m_pPortHead = m_pPortLast = nullptr;
+            --m_Handover.PortObjects;
+        }
+        DropPortFromTabs(head);
+        delete head;
+    }
 }

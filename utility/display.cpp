@@ -81,10 +81,10 @@ CDisplayTab::CDisplayTab(QWidget* parent) : CDeviceTab(parent) {
     m_pBottomEdit->setObjectName("Bottom");
     m_pLeftEdit->setObjectName("Left");
     m_pRightEdit->setObjectName("Right");
-    MustConnect(m_pTopEdit, SIGNAL(editingFinished()), this, SLOT(changeTopValue()));
-    MustConnect(m_pBottomEdit, SIGNAL(editingFinished()), this, SLOT(changeBottomValue()));
-    MustConnect(m_pLeftEdit, SIGNAL(editingFinished()), this, SLOT(changeLeftValue()));
-    MustConnect(m_pRightEdit, SIGNAL(editingFinished()), this, SLOT(changeRightValue()));
+    connect(m_pTopEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeTopValue);
+    connect(m_pBottomEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeBottomValue);
+    connect(m_pLeftEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeLeftValue);
+    connect(m_pRightEdit, &QLineEdit::editingFinished, this, &CDisplayTab::changeRightValue);
     QGridLayout* edits = new QGridLayout;
     edits->addWidget(new QLabel(tr("Left")), 0, 0);
     edits->addWidget(m_pLeftEdit, 0, 1);
@@ -96,12 +96,16 @@ CDisplayTab::CDisplayTab(QWidget* parent) : CDeviceTab(parent) {
     edits->addWidget(m_pBottomEdit, 1, 3);
 
     QVBoxLayout* area = new QVBoxLayout;
+    area->setContentsMargins(6, 0, 6, 0);
     area->addLayout(resolution);
     area->addLayout(edits);
     area->addSpacing(5);
-    area->addWidget(new QLabel(tr("Note that the input range is from 0 to 2047 and\n"
-                                  "the Right-Bottom must be bigger than the Left-Top.")),
-                    0, Qt::AlignHCenter);
+    QLabel* note =
+        new QLabel(tr("Note that the input range is from 0 to 2047 and\n"
+                      "the Right-Bottom must be bigger than the Left-Top."));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignHCenter);
+    area->addWidget(note);
     m_pAreaGroup->setLayout(area);
 
     QVBoxLayout* column = new QVBoxLayout;
@@ -119,7 +123,7 @@ QRadioButton* CDisplayTab::creatCustomizedRadio(const QString& text, const QStri
     QRadioButton* button = new QRadioButton(text);
     button->setIcon(QIcon(iconPath));
     button->setIconSize(QSize(32, 32));
-    MustConnect(button, SIGNAL(clicked()), this, SLOT(changeDisplayMode()));
+    connect(button, &QRadioButton::clicked, this, &CDisplayTab::changeDisplayMode);
     return button;
 }
 
@@ -127,6 +131,14 @@ QLineEdit* CDisplayTab::creatCustomizedEdit() {
     QLineEdit* edit = new QLineEdit;
     edit->setMaxLength(4);
     return edit;
+}
+
+// An edit that has the focus finishes its entry as it goes with the tab: by then the tab is no
+// longer one to take it.
+CDisplayTab::~CDisplayTab() { DiscardEntries(); }
+
+void CDisplayTab::DiscardEntries() {
+    for (QLineEdit* edit : {m_pLeftEdit, m_pRightEdit, m_pTopEdit, m_pBottomEdit}) edit->blockSignals(true);
 }
 
 void CDisplayTab::InitDisplayInfo() {

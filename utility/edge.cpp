@@ -30,17 +30,17 @@ CEdgeTab::CEdgeTab(QWidget* parent) : CDeviceTab(parent) {
     QVBoxLayout* parameters = new QVBoxLayout;
     for (LCDRange* range : {m_pTop, m_pBottom, m_pLeft, m_pRight}) {
         parameters->addWidget(range);
-        MustConnect(range, SIGNAL(ChangeValue()), this, SLOT(emitChangeValue()));
+        connect(range, &LCDRange::ChangeValue, this, &CEdgeTab::emitChangeValue);
     }
     m_pParameterGroup->setLayout(parameters);
 
     m_pFunctionGroup = new QGroupBox(tr("Function"));
     m_pFunctionGroup->setFixedSize(350, 80);
     m_pEdgeCheck = new QCheckBox(tr("Enable Edge Compensation"));
-    MustConnect(m_pEdgeCheck, SIGNAL(clicked()), this, SLOT(changeEdgeFunction()));
+    connect(m_pEdgeCheck, &QCheckBox::clicked, this, &CEdgeTab::changeEdgeFunction);
     m_pDefaultButton = new QPushButton(tr("Default"));
     m_pDefaultButton->setFixedSize(70, 40);
-    MustConnect(m_pDefaultButton, SIGNAL(clicked()), this, SLOT(InitEdgeInfo()));
+    connect(m_pDefaultButton, &QPushButton::clicked, this, &CEdgeTab::InitEdgeInfo);
     QHBoxLayout* functions = new QHBoxLayout;
     functions->addWidget(m_pEdgeCheck);
     functions->addWidget(m_pDefaultButton);

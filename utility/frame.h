@@ -21,6 +21,7 @@
 // ---- dialog, device list, General and About tabs
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -56,10 +57,36 @@ struct tagTableScan {
     int indices[kMaxManagedDevices];
 };
 
+// Requests, screens, workers and modal boxes that hold the ports; the plug-and-play findings
+// that wait for them to end.
+struct tagPortUse {
+    int Count = 0;
+    bool bDeferred = false;
+};
+
+// Shared with the plug-and-play thread: the ports it built and the ports whose controllers it
+// found gone, under the lock that also guards the list links (the GUI thread is the only one
+// that changes those).
+struct tagPortHandover {
+    mutable std::mutex Mutex;
+    std::vector<tagNewPort> Incoming;
+    std::set<CPort*> Leaving;
+    int PortObjects = 0;  // ports that exist, linked or not: never more than ten
+};
+
+// The plug-and-play thread's stop request and wait.
+struct tagPnPStop {
+    std::mutex Mutex;
+    std::condition_variable Cond;
+    bool bStop = false;
+    bool bRunning = false;
+};
+
 class CGeneralTab : public QWidget {
     Q_OBJECT
 public:
     explicit CGeneralTab(QWidget* parent = nullptr);
+    ~CGeneralTab() override;
 
     // 1 when the daemon rewrote the current controller's settings-file block, else 0.
     int SaveParam();
@@ -69,16 +96,16 @@ public:
     // Forgets the port when it is the current one: the dialog is about to delete it.
     void DropPort(CPort* port);
 
-    CPort* m_pPort;
-    tagDeviceSlot m_DeviceSlot[kDeviceSlots];
-    uint8_t m_DeviceInterface[kDeviceSlots];  // picks the icon of a path of no known kind
-    QListWidget* m_pDeviceList;
-    QGroupBox* m_pListGroup;
-    QGroupBox* m_pInfoGroup;
-    QLabel* m_pNodeLabel;
-    QLabel* m_pTypeLabel;
-    QLabel* m_pModelLabel;
-    QLabel* m_pVersionLabel;
+    CPort* m_pPort = nullptr;
+    tagDeviceSlot m_DeviceSlot[kDeviceSlots] = {};  // all freed by the constructor
+    uint8_t m_DeviceInterface[kDeviceSlots] = {};   // picks the icon of a path of no known kind
+    QListWidget* m_pDeviceList = nullptr;
+    QGroupBox* m_pListGroup = nullptr;
+    QGroupBox* m_pInfoGroup = nullptr;
+    QLabel* m_pNodeLabel = nullptr;
+    QLabel* m_pTypeLabel = nullptr;
+    QLabel* m_pModelLabel = nullptr;
+    QLabel* m_pVersionLabel = nullptr;
 
 signals:
     void addIcon(int row, QString szPath);
@@ -102,10 +129,10 @@ public:
     // The daemon's version text, at most the table's 20 bytes of it.
     void GetVersion(const char* version);
 
-    char m_DaemonCaption[40];
-    char m_UtilityCaption[40];
-    QLabel* m_pDaemonVersionLabel;
-    QLabel* m_pUtilityVersionLabel;
+    char m_DaemonCaption[40] = "Daemon Version:";
+    char m_UtilityCaption[40] = "Utility Version:";
+    QLabel* m_pDaemonVersionLabel = nullptr;
+    QLabel* m_pUtilityVersionLabel = nullptr;
 };
 
 class CTouch : public QDialog {
@@ -156,26 +183,29 @@ public:
     // Plug-and-play thread: one pass, and its wait (false once it must stop).
     int PnPPass();
     bool WaitPnPPeriod();
+    // True once the dialog has ended: the thread sends nothing more.
+    bool PnPStopping();
     bool DaemonAlive() const;
     bool StillInTable(const DeviceInfoInShareMem& entry) const;
 
-    CPort* m_pPortHead;
-    CPort* m_pPortLast;
-    CGeneralTab* m_pGeneralTab;
-    CToolTab* m_pToolTab;
-    CSettingTab* m_pSettingTab;
-    CDisplayTab* m_pDisplayTab;
-    CEdgeTab* m_pEdgeTab;
-    CMiscTab* m_pMiscTab;
-    CAboutTab* m_pAboutTab;
-    int m_ShmID;
-    ManagerShareMemoryTable* m_pShareTable;
-    int m_DeviceCount;
-    QPushButton* m_pApplyButton;
+    CPort* m_pPortHead = nullptr;
+    CPort* m_pPortLast = nullptr;
+    CGeneralTab* m_pGeneralTab = nullptr;
+    CToolTab* m_pToolTab = nullptr;
+    CSettingTab* m_pSettingTab = nullptr;
+    CDisplayTab* m_pDisplayTab = nullptr;
+    CEdgeTab* m_pEdgeTab = nullptr;
+    CMiscTab* m_pMiscTab = nullptr;
+    CAboutTab* m_pAboutTab = nullptr;
+    int m_ShmID = -1;
+    ManagerShareMemoryTable* m_pShareTable = nullptr;
+    int m_DeviceCount = 0;
+    QPushButton* m_pApplyButton = nullptr;
     QPushButton* m_pOKButton = nullptr;
-    bool m_bModified;
-    QTabWidget* m_pTabWidget;
-    pthread_t m_PnPThread;
+    QPushButton* m_pCancelButton = nullptr;
+    bool m_bModified = false;
+    QTabWidget* m_pTabWidget = nullptr;
+    pthread_t m_PnPThread = {};
 
 signals:
     void closeProgram();
@@ -186,6 +216,11 @@ signals:
 public slots:
     void close();
     void ChangePort(int row);
+    // Esc, Cancel and the window's close: refused while a clearing runs.
+    void reject() override;
+    // Every way the dialog ends: the plug-and-play thread stops asking, unfinished entries
+    // are dropped.
+    void done(int result) override;
     void applyParam();
     void acceptParam();
     void enableApplyButtom();
@@ -193,13 +228,20 @@ public slots:
     void RemoveTab();
 
 private slots:
-    void TakePnPChanges();
+    // The plug-and-play thread's findings: taken over at once, or once no port is in use.
+    void PnPChanged();
     // A clearing owns the port's requests: Apply, OK and the controller list wait for its end.
     void ClearingChanged(bool running);
+
+protected:
+    // Return ends an entry; it presses no button but the focused one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void DaemonWarning();
     void FailureBox();
+    void CloseBoxes();
+    void RequestPnPStop();
     void HandPortToTabs(CPort* port);
     void DropPortFromTabs(CPort* port);
     std::vector<std::pair<QWidget*, QString>> ControllerTabs() const;
@@ -207,19 +249,16 @@ private:
     void StartPnPThread();
     void StopPnPThread();
 
-    int m_ExitStatus;
-    bool m_bPnPRunning;
-    int m_PortUse;
-    bool m_bPnPDeferred;
-    // Shared with the plug-and-play thread: the list links, the ports it built and the ports
-    // whose controllers it found gone. The GUI thread is the only one that changes the links.
-    mutable std::mutex m_ListMutex;
-    std::vector<tagNewPort> m_Incoming;
-    std::set<CPort*> m_Leaving;
-    int m_PortObjects;  // ports that exist, linked or not: never more than ten
-    std::mutex m_StopMutex;
-    std::condition_variable m_StopCond;
-    bool m_bStopPnP;
+    // Takes over the findings (ctouch_devices.cpp).
+    void TakePnPChanges();
+    // Every port, linked or only built, goes with its tabs' hold on it (ctouch_devices.cpp).
+    void DeletePorts();
+
+    int m_ExitStatus = -1;
+    bool m_bDaemonGone = false;
+    tagPortUse m_PortUse;        // ctouch.cpp
+    tagPortHandover m_Handover;  // ctouch_devices.cpp and the thread's side in ctouch_pnp.cpp
+    tagPnPStop m_PnPStop;        // ctouch_pnp.cpp
 };
 
 // ---- LCDRange and the device settings tabs (Setting, Tool, Display, Edge, Misc), Linear,
@@ -393,9 +432,12 @@ class CDisplayTab : public CDeviceTab {
     Q_OBJECT
 public:
     explicit CDisplayTab(QWidget* parent = nullptr);
+    ~CDisplayTab() override;
     // 1 saved, 0 the request failed, -1 the rectangle was refused (the user has been told).
     int SaveParam();
     void ShowDisplayData();
+    // The dialog ends: an entry not yet finished is dropped without a check.
+    void DiscardEntries();
     QRadioButton* creatCustomizedRadio(const QString& text, const QString& iconPath);
     QLineEdit* creatCustomizedEdit();
 
@@ -454,7 +496,7 @@ public:
     // Returns once run() has returned: then the object may be deleted.
     void WaitFinished();
 
-    CPort* m_pPort;
+    CPort* m_pPort = nullptr;
 
 signals:
     void moveProgress(int);
@@ -478,6 +520,9 @@ public:
     int clearParam();
     bool IsClearing() const { return m_pProgressThread != nullptr; }
     void DropPort(CPort* pPort);
+    // Waits for a running worker and removes it and its bar, without the calibration that
+    // follows a clearing: the dialog is going.
+    void FinishClearing();
 
     CalMap* m_pCal = nullptr;
     CPort* m_pPort = nullptr;

@@ -41,7 +41,7 @@ bool SerialItem(const QString& path, uint8_t interface) {
 
 }  // namespace
 
-CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
+CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kDeviceSlots; ++i) {
         InitDevInfo(i);
         m_DeviceInterface[i] = kDevInterfaceUnused;
@@ -51,6 +51,9 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
     m_pDeviceList->setMovement(QListView::Static);
     m_pDeviceList->setDragEnabled(false);
     m_pDeviceList->setIconSize(QSize(50, 50));  // the pictures' own size
+    // Three controllers a row, their captions on two lines if need be.
+    m_pDeviceList->setGridSize(QSize(104, 88));
+    m_pDeviceList->setWordWrap(true);
     m_pListGroup = new QGroupBox(tr("Touch Controller List"));
     m_pListGroup->setFixedSize(355, 230);
     QVBoxLayout* listLayout = new QVBoxLayout;
@@ -77,11 +80,14 @@ CGeneralTab::CGeneralTab(QWidget* parent) : QWidget(parent), m_pPort(nullptr) {
     setLayout(layout);
     ShowSlot(0);
 
-    MustConnect(this, SIGNAL(addIcon(int,QString)), this, SLOT(AddDeviceIcon(int,QString)));
-    MustConnect(this, SIGNAL(removeIcon(int)), this, SLOT(RemoveDeviceIcon(int)));
-    MustConnect(m_pDeviceList, SIGNAL(currentRowChanged(int)), this, SLOT(ChangeDeviceIcon(int)));
+    connect(this, &CGeneralTab::addIcon, this, &CGeneralTab::AddDeviceIcon);
+    connect(this, &CGeneralTab::removeIcon, this, &CGeneralTab::RemoveDeviceIcon);
+    connect(m_pDeviceList, &QListWidget::currentRowChanged, this, &CGeneralTab::ChangeDeviceIcon);
     FRONTLOG(DBG_UTILITY, "<CGeneralTab> CGeneralTab construct.");
 }
+
+// The list reports its emptied rows as it goes with the tab: by then nobody is to follow them.
+CGeneralTab::~CGeneralTab() { m_pDeviceList->blockSignals(true); }
 
 void CGeneralTab::InitDevInfo(int slot) {
     if (slot < 0 || slot >= kDeviceSlots) return;

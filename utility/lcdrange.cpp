@@ -36,14 +36,14 @@ LCDRange::LCDRange(const QString& text, int mode, QWidget* parent) : QWidget(par
     larger->setFixedSize(70, 25);
 
     if (mode == 0) {
-        MustConnect(m_pSlider, SIGNAL(valueChanged(int)), m_pLCD, SLOT(display(int)));
-        MustConnect(m_pSlider, SIGNAL(valueChanged(int)), this, SLOT(emitChangeValue()));
-        MustConnect(smaller, SIGNAL(clicked()), this, SLOT(decValue()));
-        MustConnect(larger, SIGNAL(clicked()), this, SLOT(incValue()));
+        connect(m_pSlider, &QSlider::valueChanged, m_pLCD, qOverload<int>(&QLCDNumber::display));
+        connect(m_pSlider, &QSlider::valueChanged, this, &LCDRange::emitChangeValue);
+        connect(smaller, &QPushButton::clicked, this, &LCDRange::decValue);
+        connect(larger, &QPushButton::clicked, this, &LCDRange::incValue);
     } else {
-        MustConnect(m_pSlider, SIGNAL(valueChanged(int)), this, SLOT(myDisplay(int)));
-        MustConnect(smaller, SIGNAL(clicked()), this, SLOT(decHundred()));
-        MustConnect(larger, SIGNAL(clicked()), this, SLOT(incHundred()));
+        connect(m_pSlider, &QSlider::valueChanged, this, &LCDRange::myDisplay);
+        connect(smaller, &QPushButton::clicked, this, &LCDRange::decHundred);
+        connect(larger, &QPushButton::clicked, this, &LCDRange::incHundred);
     }
 
     QHBoxLayout* top = new QHBoxLayout;
@@ -55,6 +55,9 @@ LCDRange::LCDRange(const QString& text, int mode, QWidget* parent) : QWidget(par
     bottom->addWidget(m_pSlider);
     bottom->addWidget(larger);
     QVBoxLayout* column = new QVBoxLayout;
+    // The fixed caption, read-out and spacing take the whole width of a group's row: margins
+    // of the widget's own would push them over each other.
+    column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(top);
     column->addLayout(bottom);
     setLayout(column);

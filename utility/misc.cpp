@@ -40,7 +40,7 @@ CMiscTab::CMiscTab(QWidget* parent) : CDeviceTab(parent) {
     functions->addLayout(events);
     m_pFunctionGroup->setLayout(functions);
     for (QCheckBox* box : {m_pSystemBeep, m_pSoundCard, m_pBeepRelease, m_pBeepTouch}) {
-        MustConnect(box, SIGNAL(clicked()), this, SLOT(changeBeepFunction()));
+        connect(box, &QCheckBox::clicked, this, &CMiscTab::changeBeepFunction);
     }
 
     m_pBeepGroup = new QGroupBox(tr("System Beep"));
@@ -57,8 +57,8 @@ CMiscTab::CMiscTab(QWidget* parent) : CDeviceTab(parent) {
     beep->addWidget(m_pFrequency);
     beep->addWidget(m_pDuration);
     m_pBeepGroup->setLayout(beep);
-    MustConnect(m_pFrequency, SIGNAL(ChangeValue()), this, SLOT(emitChangeValue()));
-    MustConnect(m_pDuration, SIGNAL(ChangeValue()), this, SLOT(emitChangeValue()));
+    connect(m_pFrequency, &LCDRange::ChangeValue, this, &CMiscTab::emitChangeValue);
+    connect(m_pDuration, &LCDRange::ChangeValue, this, &CMiscTab::emitChangeValue);
 
     m_pModeGroup = new QGroupBox(tr("Mouse Mode"));
     m_pModeGroup->setFixedSize(350, 90);
@@ -67,9 +67,12 @@ CMiscTab::CMiscTab(QWidget* parent) : CDeviceTab(parent) {
     QFont font("System", 9);
     font.setBold(true);
     m_pModeCaption->setFont(font);
+    // The caption takes the row's spare width: its text starts at one place whatever it says.
+    m_pModeCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pModeCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPushButton* change = new QPushButton(tr("Change"));
     change->setFixedSize(70, 50);
-    MustConnect(change, SIGNAL(clicked()), this, SLOT(switchMouseMode()));
+    connect(change, &QPushButton::clicked, this, &CMiscTab::switchMouseMode);
     QHBoxLayout* mode = new QHBoxLayout;
     mode->addWidget(current);
     mode->addWidget(m_pModeCaption);

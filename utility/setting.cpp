@@ -29,9 +29,9 @@ CSettingTab::CSettingTab(QWidget* parent) : CDeviceTab(parent) {
     m_pFunctionGroup = new QGroupBox(tr("Function"));
     m_pFunctionGroup->setFixedSize(350, 85);
     m_pHoldCheck = new QCheckBox(tr("Enable Press and Hold"));
-    MustConnect(m_pHoldCheck, SIGNAL(clicked()), this, SLOT(changeHoldFunction()));
+    connect(m_pHoldCheck, &QCheckBox::clicked, this, &CSettingTab::changeHoldFunction);
     m_pClickCheck = new QCheckBox(tr("Enable Auto-right Click"));
-    MustConnect(m_pClickCheck, SIGNAL(clicked()), this, SLOT(changeRightClickFunction()));
+    connect(m_pClickCheck, &QCheckBox::clicked, this, &CSettingTab::changeRightClickFunction);
     QVBoxLayout* functions = new QVBoxLayout;
     functions->addWidget(m_pHoldCheck);
     functions->addWidget(m_pClickCheck);
@@ -63,7 +63,7 @@ CSettingTab::CSettingTab(QWidget* parent) : CDeviceTab(parent) {
     m_pClickGroup->setLayout(click);
 
     for (LCDRange* range : {m_pHoldRange, m_pClickRange, m_pClickTime}) {
-        MustConnect(range, SIGNAL(ChangeValue()), this, SLOT(emitChangeValue()));
+        connect(range, &LCDRange::ChangeValue, this, &CSettingTab::emitChangeValue);
     }
 
     QVBoxLayout* column = new QVBoxLayout;

@@ -67,34 +67,50 @@ CToolTab::CToolTab(QWidget* parent) : QWidget(parent) {
         button->setFixedSize(130, 30);
         buttons->addWidget(button);
     }
-    MustConnect(m_p4PtsButton, SIGNAL(clicked()), this, SLOT(do4pcal()));
-    MustConnect(m_pLinzButton, SIGNAL(clicked()), this, SLOT(doLinz()));
-    MustConnect(m_pClearButton, SIGNAL(clicked()), this, SLOT(doClear()));
-    MustConnect(m_pDrawButton, SIGNAL(clicked()), this, SLOT(doDraw()));
+    connect(m_p4PtsButton, &QPushButton::clicked, this, &CToolTab::do4pcal);
+    connect(m_pLinzButton, &QPushButton::clicked, this, &CToolTab::doLinz);
+    connect(m_pClearButton, &QPushButton::clicked, this, &CToolTab::doClear);
+    connect(m_pDrawButton, &QPushButton::clicked, this, &CToolTab::doDraw);
+    // Beside the fixed buttons each label has two lines' height and the rest of the width; a
+    // longer text wraps.
     QVBoxLayout* labels = new QVBoxLayout;
-    labels->addWidget(new QLabel(tr("Do 4 points alignment\nto match display.")));
-    labels->addWidget(new QLabel(tr("Do 9 or 25 points linearization\nfor better touch linearity.")));
-    labels->addWidget(new QLabel(tr("Clear linearization parameter\nand do 4 points alignment.")));
-    labels->addWidget(new QLabel(tr("Do draw test to verify\nthe touch accuracy.")));
+    labels->setSpacing(0);
+    for (const char* text : {QT_TR_NOOP("Do 4 points alignment\nto match display."),
+                             QT_TR_NOOP("Do 9 or 25 points linearization\nfor better touch linearity."),
+                             QT_TR_NOOP("Clear linearization parameter\nand do 4 points alignment."),
+                             QT_TR_NOOP("Do draw test to verify\nthe touch accuracy.")}) {
+        QLabel* label = new QLabel(tr(text));
+        label->setWordWrap(true);
+        labels->addWidget(label);
+    }
     QHBoxLayout* functions = new QHBoxLayout;
+    functions->setSpacing(0);
+    functions->setContentsMargins(6, 0, 6, 0);
     functions->addLayout(buttons);
     functions->addSpacing(5);
     functions->addLayout(labels);
     m_pFunctionGroup->setLayout(functions);
 
+    // The groups at the top and the bottom of the page: a clearing's bar (at 20,200) lies in
+    // the gap between them and covers neither title.
     QVBoxLayout* column = new QVBoxLayout;
     column->addWidget(m_pCurveGroup);
     column->addSpacing(5);
+    column->addStretch(1);
     column->addWidget(m_pFunctionGroup);
     setLayout(column);
+    int left = 0, right = 0;
+    column->getContentsMargins(&left, nullptr, &right, nullptr);
+    column->setContentsMargins(left, 0, right, 0);
 }
 
 // A worker still running holds the port: it must end before the tab goes.
-CToolTab::~CToolTab() {
-    if (m_pProgressThread) {
-        m_pProgressThread->WaitFinished();
-        delete m_pProgressThread;
-    }
+CToolTab::~CToolTab() { FinishClearing(); }
+
+void CToolTab::FinishClearing() {
+    if (!m_pProgressThread) return;
+    // Its queued progress finds no bar and is dropped.
+    EndClearing();
 }
 
 void CToolTab::EnableTools() {
@@ -140,7 +156,7 @@ void CToolTab::doLinz() {
         return;
     }
     const PortUse use(this);
-    QMessageBox box(QMessageBox::Information, tr("Linearization"), tr("Please select the calibration which you want."),
+    QMessageBox box(QMessageBox::Information, tr("Linearization"), "Please select the calibration which you want.",
                     QMessageBox::NoButton);
     QPushButton* nine = box.addButton(tr("9 Points"), QMessageBox::ActionRole);
     QPushButton* twentyFive = box.addButton(tr("25 Points"), QMessageBox::ActionRole);
@@ -206,7 +222,7 @@ int CToolTab::clearParam() {
     m_pProgressBar->show();
 
     m_pProgressThread = new CProgressThread(m_pPort);
-    MustConnect(m_pProgressThread, SIGNAL(moveProgress(int)), this, SLOT(updateProgress(int)));
+    connect(m_pProgressThread, &CProgressThread::moveProgress, this, &CToolTab::updateProgress);
     EnableTools();
     emit clearingChanged(true);
     m_pProgressThread->start(QThread::InheritPriority);

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "UtilityFixture.h"
 #include "ctouch.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void Show(CTouch* dialog, QWidget* tab) {
 }
 
 TEST(TabsEndToEnd, ApplyThenClear) {
-    BoxWatcher boxes;
+    ModalBoxes boxes;
     CTouch dialog;
     ASSERT_LT(dialog.ExitStatus(), 0);
     ASSERT_NE(dialog.m_pPortHead, nullptr);

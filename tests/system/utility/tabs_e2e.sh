@@ -11,7 +11,7 @@ OUT=$R/tabs_e2e.out
 # The sanitizer builds: the toolkit's own leaks and races are not ours.
 supp=$TOVINIX_SRC/tests/unit/utility
 env QT_QPA_PLATFORM=offscreen DISPLAY= LSAN_OPTIONS=suppressions=$supp/lsan.supp \
-    TSAN_OPTIONS=suppressions=$supp/tabs_tsan.supp "$B/tests/system/utility/tabs_e2e" >"$OUT" 2>&1
+    TSAN_OPTIONS=suppressions=$supp/tsan.supp "$B/tests/system/utility/tabs_e2e" >"$OUT" 2>&1
 status=$?
 cat "$OUT"
 [ $status -eq 0 ] || fail "the utility run ended with status $status"

@@ -34,7 +34,7 @@ type name. Table commands (add, remove, count, checkword, pid, hostile-entries, 
 take no prefix.
 
   add I|free PATH [usb|serial|N] [key=K] [fw=T] [model=T] [type=T] [dfw=T] [dmodel=T]
-      [dtype=T] [series=N]
+      [dtype=T] [series=N] [mute]
                     enter a controller at entry I (or the first free entry) with two new
                     rings; the interface defaults from the path (/dev/tty: serial, else usb),
                     N is a raw DevInterface byte (e.g. 255; command header 0x03 then); a used
@@ -42,6 +42,8 @@ take no prefix.
                     one for a new entry unless it is forced. Prints "entry I PATH d2a=K a2d=K".
                     Keys: --key for the first entry made without key=, then fresh ones
                     (--key + 0x100, + 0x110, ...); key=K gives K and K + --key-distance.
+                    mute: the controller answers no packet until "silent 0" (a controller
+                    that does not answer from its first request on).
   remove I          free entry I as the daemon does (keys and sizes 0, "NULL" written over
                     the start of the path, interface byte kept), remove its rings, and lower
                     the count unless it is forced
@@ -1032,10 +1034,12 @@ class Double:
             if not 0 <= index <= 9:
                 raise ValueError(where)
         interface = 1 if path.startswith("/dev/tty") else 0
-        key, texts, series = None, {}, 0
+        key, texts, series, mute = None, {}, 0, False
         for option in options:
             name, _, value = option.partition("=")
-            if option in ("usb", "serial"):
+            if option == "mute":
+                mute = True
+            elif option in ("usb", "serial"):
                 interface = 0 if option == "usb" else 1
             elif not value and option.lstrip("-").isdigit():
                 interface = int(option) & 0xFF
@@ -1050,6 +1054,8 @@ class Double:
         if key is None:
             key = self.fresh_key()
         controller = self.add(index, path, interface, key, texts, series)
+        if mute:
+            controller.silent = 1 << 30
         if not quiet:
             say("entry %d %s d2a=%d a2d=%d" % (index, path, controller.d2a_key, controller.a2d_key))
 

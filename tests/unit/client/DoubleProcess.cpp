@@ -1,5 +1,7 @@
 #include "DoubleProcess.h"
 
+#include "ChildProcess.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,24 +23,10 @@ DoubleProcess::DoubleProcess(const std::vector<std::string>& args) {
     signal(SIGPIPE, SIG_IGN);  // a double that died must fail the test, not end it
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        // The branch value is a long: the double takes this build's width.
-        std::vector<std::string> all = {"/usr/bin/python3", DAEMON_DOUBLE, "--long-size",
-                                        std::to_string(sizeof(long))};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // The branch value is a long: the double takes this build's width.
+    std::vector<std::string> all = {"/usr/bin/python3", DAEMON_DOUBLE, "--long-size", std::to_string(sizeof(long))};
+    all.insert(all.end(), args.begin(), args.end());
+    m_pid = StartChild(all, toChild[0], fromChild[1], {toChild[0], toChild[1], fromChild[0], fromChild[1]});
     close(toChild[0]);
     close(fromChild[1]);
     m_toChild = toChild[1];

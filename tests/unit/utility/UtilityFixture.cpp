@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLCDNumber>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTabWidget>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,9 +27,20 @@ void ModalBoxes::Poll() {
     QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible() || box == m_last || box->buttons().isEmpty()) return;
     m_last = box;
-    m_seen.push_back({box->windowTitle(), box->text()});
-    QAbstractButton* button = box->buttons().first();
-    QTimer::singleShot(0, button, [button] { button->click(); });
+    m_seen.push_back({box->windowTitle(), box->text(), box->frameGeometry().center()});
+    if (m_leave.contains(box->text())) return;
+    const QString press = m_press.value(box->windowTitle(), m_pressAll);
+    QAbstractButton* chosen = box->defaultButton();
+    for (QAbstractButton* button : box->buttons()) {
+        if (!press.isEmpty() && button->text() == press) chosen = button;
+    }
+    if (!chosen) chosen = box->buttons().first();
+    // Clicked from the box's own loop, once this timer slot has returned.
+    QTimer::singleShot(0, chosen, [chosen] { chosen->click(); });
+}
+
+bool ModalBoxes::WaitForBoxes(size_t count, int timeoutMs) {
+    return WaitUntil([&] { return m_seen.size() >= count; }, timeoutMs);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -67,8 +80,8 @@ std::unique_ptr<CTouch> UtilityTest::MakeDialog() {
     return dialog;
 }
 
-std::vector<LoggedRequest> UtilityTest::Requests() {
-    std::vector<LoggedRequest> requests;
+std::vector<Request> UtilityTest::Requests() {
+    std::vector<Request> requests;
     std::ifstream in(m_logPath);
     in.seekg(m_logRead);
     std::string line;
@@ -77,18 +90,20 @@ std::vector<LoggedRequest> UtilityTest::Requests() {
         m_logRead = static_cast<long>(in.tellg());
         std::istringstream words(line);
         std::string tag, time;
-        LoggedRequest request = {};
+        Request request = {};
         std::string kind;
         if (!(words >> tag >> time >> request.entry >> kind >> request.ch >> request.outcome) || tag != "req") continue;
         request.kind = kind[0];
+        std::string byte;
+        while (words >> byte) request.payload += (request.payload.empty() ? "" : " ") + byte;
         requests.push_back(request);
     }
     return requests;
 }
 
-std::string UtilityTest::CharsOf(const std::vector<LoggedRequest>& requests, int entry) {
+std::string UtilityTest::CharsOf(const std::vector<Request>& requests, int entry) {
     std::string chars;
-    for (const LoggedRequest& request : requests) {
+    for (const Request& request : requests) {
         if (request.entry == entry && request.kind == 'd') chars += request.ch;
     }
     return chars;
@@ -106,4 +121,89 @@ QStringList UtilityTest::TabNames(CTouch* dialog) {
     QStringList names;
     for (int i = 0; i < dialog->m_pTabWidget->count(); ++i) names << dialog->m_pTabWidget->tabText(i);
     return names;
+}
+
+void TabsTest::SetUp() { m_boxes.reset(new ModalBoxes); }
+
+void TabsTest::TearDown() {
+    m_boxes.reset();
+    WithDouble::TearDown();
+}
+
+std::vector<Request> TabsTest::Requests() {
+    // The double prints a request's line before it takes the next control line.
+    EXPECT_TRUE(Send("dump branch"));
+    std::vector<Request> requests;
+    for (;;) {
+        const std::string line = m_double->WaitFor("req ", std::chrono::milliseconds(0));
+        if (line.empty()) break;
+        std::istringstream in(line);
+        std::string word, time, kind;
+        Request r = {};
+        in >> word >> time >> r.entry >> kind >> r.ch >> r.outcome;
+        r.kind = kind.empty() ? '?' : kind[0];
+        std::string byte;
+        while (in >> byte) r.payload += (r.payload.empty() ? "" : " ") + byte;
+        requests.push_back(r);
+    }
+    m_double->DrainRx();
+    return requests;
+}
+
+std::string TabsTest::RequestOrder() {
+    std::string order;
+    std::string last;
+    for (const Request& r : Requests()) {
+        const std::string key = r.kind + r.ch;
+        if (key == last) continue;
+        last = key;
+        if (r.kind == 'd') order += r.ch;
+    }
+    return order;
+}
+
+namespace {
+
+// The first Widget in the tab whose caption (as `caption` reads it) is the text.
+template <class Widget>
+Widget* Captioned(QWidget* tab, const QString& text, QString (Widget::*caption)() const, const char* kind) {
+    for (Widget* widget : tab->findChildren<Widget*>()) {
+        if ((widget->*caption)() == text) return widget;
+    }
+    ADD_FAILURE() << "no " << kind << " " << text.toStdString();
+    return nullptr;
+}
+
+}  // namespace
+
+QGroupBox* Group(QWidget* tab, const QString& title) { return Captioned(tab, title, &QGroupBox::title, "group"); }
+
+QCheckBox* Check(QWidget* tab, const QString& text) {
+    return Captioned<QCheckBox>(tab, text, &QCheckBox::text, "check box");
+}
+
+QPushButton* Button(QWidget* tab, const QString& text) {
+    return Captioned<QPushButton>(tab, text, &QPushButton::text, "button");
+}
+
+LCDRange* RangeIn(QGroupBox* group, int index) {
+    const QList<LCDRange*> ranges = group->findChildren<LCDRange*>();
+    if (index >= ranges.size()) {
+        ADD_FAILURE() << "no range " << index << " in " << group->title().toStdString();
+        return nullptr;
+    }
+    return ranges[index];
+}
+
+int Shown(LCDRange* range) { return range->findChild<QLCDNumber*>()->intValue(); }
+
+std::string HexOf(const void* data, size_t size) {
+    std::string hex;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        hex += (i ? " " : "") + std::string(two);
+    }
+    return hex;
 }

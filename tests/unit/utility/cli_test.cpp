@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 namespace {
 
 struct Outcome {
@@ -18,21 +20,13 @@ struct Outcome {
 Outcome RunUtility(const std::vector<std::string>& args) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {"", -1};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+    std::vector<std::string> all = {TOVINIXU};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = StartChild(all, -1, pipeFds[1], {pipeFds[0], pipeFds[1]}, [] {
         unsetenv("DISPLAY");
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        std::vector<std::string> all = {TOVINIXU};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    });
+    if (pid < 0) return {"", -1};
     close(pipeFds[1]);
     Outcome run = {"", -1};
     char chunk[256];

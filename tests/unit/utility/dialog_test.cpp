@@ -1,8 +1,10 @@
 // The dialog as the user meets it: which controllers it lists at start and while they come and
 // go, what it asks the daemon, how it ends when the daemon is missing or goes away.
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -248,8 +250,8 @@ TEST_P(RemovalTest, CurrentRowAfterARemoval) {
     QListWidget* list = dialog->m_pGeneralTab->m_pDeviceList;
     list->setCurrentRow(c.current);
     ASSERT_EQ(dialog->m_pGeneralTab->m_pPort, dialog->PortAt(c.current));
-    QSignalSpy rowSpy(list, SIGNAL(currentRowChanged(int)));
-    QSignalSpy iconSpy(dialog->m_pGeneralTab, SIGNAL(IconChanged(int)));
+    QSignalSpy rowSpy(list, &QListWidget::currentRowChanged);
+    QSignalSpy iconSpy(dialog->m_pGeneralTab, &CGeneralTab::IconChanged);
     Requests();
     ASSERT_TRUE(Send("remove " + std::to_string(c.removed)));
     ASSERT_TRUE(WaitUntil([&] { return Rows(dialog.get()).size() == 2; }));
@@ -261,7 +263,7 @@ TEST_P(RemovalTest, CurrentRowAfterARemoval) {
     EXPECT_STREQ(dialog->m_pGeneralTab->m_pPort->m_DeviceInfo.DevicePath, expected.toLatin1().constData());
     EXPECT_EQ(rowSpy.count(), 0);
     EXPECT_EQ(iconSpy.count(), c.current == c.removed ? 1 : 0);
-    for (const LoggedRequest& request : Requests()) {
+    for (const Request& request : Requests()) {
         const bool toNewCurrent = c.current == c.removed && request.entry == expected.right(1).toInt();
         EXPECT_TRUE(toNewCurrent) << "request '" << request.ch << "' to entry " << request.entry;
     }
@@ -316,8 +318,8 @@ TEST_P(ApplyTest, ApplyRewritesTheSettingsFileOfTheCurrentController) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialog, ApplyTest,
-    ::testing::Values(ApplyCase{"saved", nullptr, {"Message", "New setting(s) applied successfully."}},
-                      ApplyCase{"iniFails", "N", {"Warning!", "Failed to communicate with controller."}}),
+    ::testing::Values(ApplyCase{"saved", nullptr, {"Message", "New setting(s) applied successfully.", {}}},
+                      ApplyCase{"iniFails", "N", {"Warning!", "Failed to communicate with controller.", {}}}),
     [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UtilityTest, OkWithNothingModifiedSendsNothing) {
@@ -342,6 +344,10 @@ TEST_F(UtilityTest, NoDaemonShowsTheWarningAndEndsWithZero) {
     ASSERT_EQ(m_boxes.Seen().size(), 1u);
     EXPECT_EQ(m_boxes.Seen()[0].title, "Warning!");
     EXPECT_EQ(m_boxes.Seen()[0].text, "Get Info fail!\nPlease check the Tovinix daemon is loaded.");
+    // Where the splash was: in the middle of the screen, the dialog never having been shown.
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((m_boxes.Seen()[0].centre - middle).manhattanLength(), 100)
+        << m_boxes.Seen()[0].centre.x() << "," << m_boxes.Seen()[0].centre.y();
 }
 
 TEST_F(UtilityTest, TableThatCannotBeHadEndsWithOne) {

@@ -5,8 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
 TEST_F(DisplayTab, CustomizedRecordIsShownWithoutChange) {
     ASSERT_TRUE(Send("record rect SplitRectMode=9 ScreenNo=3 CustomRectLeft=100 CustomRectRight=1900 "
                      "CustomRectTop=200 CustomRectBottom=1800"));
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(CheckedMode(), 9);
@@ -115,7 +115,7 @@ TEST_P(DisplayEntries, OneBoxPerRefusalAndTheStoredValue) {
     ASSERT_TRUE(Send("record rect SplitRectMode=9 CustomRectLeft=100"));
     m_tab->GetPort(Port());
     ShowActive();
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     Type("Left", c.text);
     EXPECT_EQ(changes.count(), *c.box ? 0 : 1);
     // Leaving the edit afterwards brings no further box.

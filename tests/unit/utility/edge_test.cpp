@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ protected:
 
 TEST_F(EdgeTab, LoadClampsAndSavesTheRecordBytes) {
     ASSERT_TRUE(Send("record edge EdgeLeft=40 EdgeRight=160 EdgeTop=70 EdgeBottom=130 EdgeCompensate=0"));
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(Side(0)->value(), 70);
@@ -40,7 +40,7 @@ TEST_F(EdgeTab, DefaultSetsHundredsAndSendsNothing) {
     m_tab->GetPort(Port());
     Requests();
     m_tab->show();
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     QTest::mouseClick(Button(m_tab.get(), "Default"), Qt::LeftButton);
     for (int side = 0; side < 4; ++side) EXPECT_EQ(Side(side)->value(), 100) << side;
     EXPECT_TRUE(Check(m_tab.get(), "Enable Edge Compensation")->isChecked());

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST_P(LCDRangeTable, StepsValueReadOutAndChanges) {
     range.setPageStep(10);
     range.setValue(c.start);
     ASSERT_EQ(range.value(), c.start);
-    QSignalSpy changes(&range, SIGNAL(ChangeValue()));
+    QSignalSpy changes(&range, &LCDRange::ChangeValue);
     switch (c.action) {
     case kSmaller: QTest::mouseClick(Button(&range, "Smaller"), Qt::LeftButton); break;
     case kLarger: QTest::mouseClick(Button(&range, "Larger"), Qt::LeftButton); break;
@@ -78,11 +78,11 @@ class LCDRangeRefused : public ::testing::TestWithParam<RefusedRange> {};
 
 // A refused range shows one box and leaves the bounds, the slider's range and the value alone.
 TEST_P(LCDRangeRefused, BoxAndFormerRangeKept) {
-    BoxWatcher boxes;
+    ModalBoxes boxes;
     LCDRange range("Range:", 0);
     range.setRange(10, 20);
     range.setValue(20);
-    QSignalSpy changes(&range, SIGNAL(ChangeValue()));
+    QSignalSpy changes(&range, &LCDRange::ChangeValue);
     range.setRange(GetParam().minValue, GetParam().maxValue);
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].title, "Warning!");
@@ -99,13 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Ranges, LCDRangeRefused,
                          ::testing::Values(RefusedRange{0, 10000}, RefusedRange{-1, 5}, RefusedRange{6, 5}));
 
 TEST(LCDRangeBounds, WidestAndEqualRangesAccepted) {
-    BoxWatcher boxes;
+    ModalBoxes boxes;
     LCDRange range("Range:", 1);
     range.setRange(0, 9999);
     range.setValue(9999);
     EXPECT_EQ(range.value(), 9999);
     // Moving the range clamps the value, which is a change.
-    QSignalSpy changes(&range, SIGNAL(ChangeValue()));
+    QSignalSpy changes(&range, &LCDRange::ChangeValue);
     range.setRange(5, 5);
     EXPECT_EQ(range.value(), 5);
     EXPECT_EQ(changes.count(), 1);

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_P(MiscBeep, BoxesFollowTheBitsAndOtherBitsStay) {
     const BeepCase& c = GetParam();
     ASSERT_TRUE(Send("record beep BeepState=" + std::to_string(c.state) + " BeepDevice=" + std::to_string(c.device) +
                      " BeepFreq=2500 BeepLength=40"));
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(Box("Beep from System Beep")->isChecked(), c.systemBeep);
@@ -105,7 +105,7 @@ TEST_P(MiscMode, CaptionAndChange) {
     m_tab->GetPort(Port());
     EXPECT_EQ(Caption(), c.caption);
     m_tab->show();
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     QTest::mouseClick(Button(m_tab.get(), "Change"), Qt::LeftButton);
     EXPECT_EQ(Caption(), c.afterChange);
     EXPECT_EQ(changes.count(), 1);

@@ -2,8 +2,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_F(SettingTab, DefaultsBeforeAnyController) {
 TEST_F(SettingTab, LoadClampsWithoutChangeAndSavesExactBytes) {
     ASSERT_TRUE(Send("record hold HoldFilterEnable=1 HoldRange=25"));
     ASSERT_TRUE(Send("record click RightClickEnable=0 RightClickRange=5 RightClickDuration=3500"));
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_TRUE(HoldBox()->isChecked());
@@ -55,7 +55,7 @@ TEST_F(SettingTab, LoadClampsWithoutChangeAndSavesExactBytes) {
 TEST_F(SettingTab, UserEditsSignalAChange) {
     m_tab->GetPort(Port());
     m_tab->show();
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     QTest::mouseClick(HoldBox(), Qt::LeftButton);
     EXPECT_FALSE(HoldGroup()->isEnabled());
     EXPECT_EQ(changes.count(), 1);
@@ -79,7 +79,7 @@ TEST_P(SettingFailedRead, ControlsOffAndRecordNotSent) {
     ASSERT_TRUE(Send("record click RightClickRange=4"));
     m_tab->GetPort(Port());
     ASSERT_TRUE(Send(std::string("fail ") + c.request));
-    QSignalSpy changes(m_tab.get(), SIGNAL(ChangeValue()));
+    QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(HoldBox()->isEnabled(), c.holdUsable);

@@ -16,9 +16,9 @@
 namespace {
 
 // The request characters in order, a request's retries counted once.
-std::string Order(const std::vector<LoggedRequest>& requests) {
+std::string Order(const std::vector<Request>& requests) {
     std::string order;
-    for (const LoggedRequest& r : requests) {
+    for (const Request& r : requests) {
         if (r.kind != 'd') continue;
         if (order.empty() || order.back() != r.ch[0]) order += r.ch;
     }

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "EEPROMImage.h"
+#include "UtilityFixture.h"
 #include "frame.h"
-#include "tabs_fixture.h"
 
 namespace {
 

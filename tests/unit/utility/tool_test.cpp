@@ -14,9 +14,9 @@
 #include "EEPROMImage.h"
 #include "FrontDebug.h"
 #include "ImageStore.h"
+#include "UtilityFixture.h"
 #include "frame.h"
 #include "progress.h"
-#include "tabs_fixture.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_P(Clearing, ImageWritesAndSync) {
     m_tab->show();
     Requests();
 
-    QSignalSpy clearing(m_tab.get(), SIGNAL(clearingChanged(bool)));
+    QSignalSpy clearing(m_tab.get(), &CToolTab::clearingChanged);
     QTest::mouseClick(m_tab->m_pClearButton, Qt::LeftButton);
     EXPECT_FALSE(m_tab->m_pClearButton->isEnabled());
     EXPECT_FALSE(m_tab->m_p4PtsButton->isEnabled());

@@ -401,10 +401,6 @@ the touch accuracy.</translation>
         <translation>4Pts Calibration</translation>
     </message>
     <message>
-        <source>Please select the calibration which you want.</source>
-        <translation>Please select the calibration which you want.</translation>
-    </message>
-    <message>
         <source>9 Points</source>
         <translation>9 Points</translation>
     </message>

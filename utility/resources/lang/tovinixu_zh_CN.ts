@@ -401,10 +401,6 @@ the touch accuracy.</source>
         <translation>四点校准</translation>
     </message>
     <message>
-        <source>Please select the calibration which you want.</source>
-        <translation>请选择所需的校准方式。</translation>
-    </message>
-    <message>
         <source>9 Points</source>
         <translation>9 点</translation>
     </message>

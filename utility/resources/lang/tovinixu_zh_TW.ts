@@ -401,10 +401,6 @@ the touch accuracy.</source>
         <translation>四點校正</translation>
     </message>
     <message>
-        <source>Please select the calibration which you want.</source>
-        <translation>請選擇所需的校正方式。</translation>
-    </message>
-    <message>
         <source>9 Points</source>
         <translation>9 點</translation>
     </message>
