@@ -49,8 +49,7 @@ int CheckDaemonPID(int pid, int checkWord) {
     return 0;
 }
 
-CCalib::CCalib()
-    : m_ShmID(-1), m_pTable(nullptr), m_pPort(nullptr), m_pCalMap(nullptr), m_DeviceCount(0) {
+CCalib::CCalib() : m_ShmID(-1), m_pTable(nullptr), m_pPort(nullptr), m_pCalMap(nullptr), m_DeviceCount(0) {
     std::memset(m_DevicePath, 0, sizeof m_DevicePath);
     std::memset(m_TypeName, 0, sizeof m_TypeName);
     std::memset(m_ModelName, 0, sizeof m_ModelName);

@@ -14,9 +14,9 @@ class CalMap;
 constexpr int kNameSize = 64;
 
 enum class TableState {
-    Attached,     // the table is attached and its daemon runs
-    NoDaemon,     // "Daemon is not running" was printed
-    NoSegment,    // the manager shared memory could not be had
+    Attached,   // the table is attached and its daemon runs
+    NoDaemon,   // "Daemon is not running" was printed
+    NoSegment,  // the manager shared memory could not be had
 };
 
 class CCalib {

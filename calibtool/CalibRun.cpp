@@ -29,10 +29,10 @@ void PrintLine(const char* text) {
 
 CalMap* CCalib::CreateScreen(int choice) {
     switch (choice) {
-    case kToolCal: return new (std::nothrow) CCal4P(m_pPort, nullptr);
-    case kToolLinz9: return new (std::nothrow) CLinz9Cal(m_pPort, nullptr);
-    case kToolLinz: return new (std::nothrow) CLinz25Cal(m_pPort, nullptr);
-    default: return new (std::nothrow) CDrawTest(m_pPort, nullptr);
+        case kToolCal: return new (std::nothrow) CCal4P(m_pPort, nullptr);
+        case kToolLinz9: return new (std::nothrow) CLinz9Cal(m_pPort, nullptr);
+        case kToolLinz: return new (std::nothrow) CLinz25Cal(m_pPort, nullptr);
+        default: return new (std::nothrow) CDrawTest(m_pPort, nullptr);
     }
 }
 

@@ -17,8 +17,7 @@ struct tagToolName {
     int code;
 };
 
-const tagToolName kToolNames[] = {
-    {"Cal", kToolCal}, {"Linz9", kToolLinz9}, {"Linz", kToolLinz}, {"Draw", kToolDraw}};
+const tagToolName kToolNames[] = {{"Cal", kToolCal}, {"Linz9", kToolLinz9}, {"Linz", kToolLinz}, {"Draw", kToolDraw}};
 
 // Copies at most size - 1 bytes and terminates. The tool names are shorter than a word, so
 // a longer entry cut here can never equal one of them.
@@ -49,12 +48,12 @@ void GetOpt(int argc, char** argv, tagToolParam* param) {
     int option;
     while ((option = getopt(argc, argv, "d:p:vhV")) != -1) {
         switch (option) {
-        case 'd': DbgLevel = DecimalValue(optarg); break;
-        case 'p': ShowDebugPosition = static_cast<uint8_t>(DecimalValue(optarg)); break;
-        case 'v': param->ShowVersion = 1; break;
-        case 'V': param->ShowVersionLong = 1; break;
-        case 'h': param->ShowUsage = 1; break;
-        default: break;
+            case 'd': DbgLevel = DecimalValue(optarg); break;
+            case 'p': ShowDebugPosition = static_cast<uint8_t>(DecimalValue(optarg)); break;
+            case 'v': param->ShowVersion = 1; break;
+            case 'V': param->ShowVersionLong = 1; break;
+            case 'h': param->ShowUsage = 1; break;
+            default: break;
         }
     }
 }

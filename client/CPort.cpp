@@ -125,12 +125,12 @@ void CPort::Open() {
     FRONTLOG(DBG_THREAD, "<CPort> DeviceA2DKey: %d", m_DeviceInfo.DeviceA2DKey);
     FRONTLOG(DBG_THREAD, "<CPort> DeviceA2DSize: %d", m_DeviceInfo.DeviceA2DSize);
     if (m_DeviceInfo.DeviceA2DSize != 0 && !m_pUser2DaemonFifo) {
-        AttachRing(m_DeviceInfo.DeviceA2DKey, m_DeviceInfo.DeviceA2DSize, &m_User2DaemonShmID,
-                   &m_pUser2DaemonFifo, "m_User2DaemonShmID");
+        AttachRing(m_DeviceInfo.DeviceA2DKey, m_DeviceInfo.DeviceA2DSize, &m_User2DaemonShmID, &m_pUser2DaemonFifo,
+                   "m_User2DaemonShmID");
     }
     if (m_DeviceInfo.DeviceD2ASize == 0 || m_pDaemon2UserFifo) return;
-    if (AttachRing(m_DeviceInfo.DeviceD2AKey, m_DeviceInfo.DeviceD2ASize, &m_Daemon2UserShmID,
-                   &m_pDaemon2UserFifo, "m_Daemon2UserShmID") != 0) {
+    if (AttachRing(m_DeviceInfo.DeviceD2AKey, m_DeviceInfo.DeviceD2ASize, &m_Daemon2UserShmID, &m_pDaemon2UserFifo,
+                   "m_Daemon2UserShmID") != 0) {
         return;
     }
     if (PurgeFifoBuffer(m_pDaemon2UserFifo, kPurgeOnOpen) == 1) {
@@ -212,12 +212,11 @@ void* PortRxThreadRoutine(void* arg) {
 void CPort::ReceivePass(tagRxState* state) {
     if (m_bDropMerge.exchange(false)) state->mergeIndex = state->mergeTotal = state->merging = 0;
     for (;;) {
-        const int n = ParseInputAndDispatch(state->frame, kPortBufferSize, &state->inFrame,
-                                            &state->expectedLength, &state->byteCount);
+        const int n = ParseInputAndDispatch(state->frame, kPortBufferSize, &state->inFrame, &state->expectedLength,
+                                            &state->byteCount);
         if (n <= 0) return;
         FRONTLOG(DBG_THREAD, "<Rx> PortRxThreadRoutine got some data BYTES=%d", n);
-        const int merged = MergeCommandPacket(state->frame, &state->mergeIndex, &state->mergeTotal, n,
-                                              &state->merging);
+        const int merged = MergeCommandPacket(state->frame, &state->mergeIndex, &state->mergeTotal, n, &state->merging);
         if (merged > 2) {
             if (CheckHookCmd(m_RxBuf[1], m_RxBuf[2], m_RxBuf[3]) == 1) {
                 HandleCallback();

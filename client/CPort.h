@@ -15,9 +15,9 @@
 
 constexpr int kPortBufferSize = 128;
 constexpr int kMaxHookCmd = 32;
-constexpr int kRxPollMs = 5;            // the receive thread's pause between passes
-constexpr int kMaxFrameLength = 125;    // largest length byte: the frame and its zero fit 128
-constexpr int kPointPacketLength = 4;   // bytes after the length byte of a point packet
+constexpr int kRxPollMs = 5;           // the receive thread's pause between passes
+constexpr int kMaxFrameLength = 125;   // largest length byte: the frame and its zero fit 128
+constexpr int kPointPacketLength = 4;  // bytes after the length byte of a point packet
 constexpr int kRequestAttempts = 3;
 constexpr int kPurgeOnOpen = kFifoDataSize;
 
@@ -97,8 +97,7 @@ public:
     int CheckHookCmd(short length, short command, short subCommand);
     void HandleCallback();
     int MergeCommandPacket(unsigned char* frame, int* mergeIndex, int* mergeTotal, int length, int* merging);
-    int ParseInputAndDispatch(unsigned char* frame, int capacity, int* inFrame, int* expectedLength,
-                              int* byteCount);
+    int ParseInputAndDispatch(unsigned char* frame, int capacity, int* inFrame, int* expectedLength, int* byteCount);
     // One pass of the receive thread over the daemon-to-application ring.
     void ReceivePass(tagRxState* state);
 
@@ -194,8 +193,8 @@ private:
     friend void* PortRxThreadRoutine(void* port);
     std::atomic<bool> m_bStopThread;
     std::atomic<bool> m_bCancelled{false};  // see CancelRequests
-    pthread_mutex_t m_CallbackMutex;  // no callback runs after it was unregistered
-    pthread_mutex_t m_RequestMutex;   // see RequestLock
+    pthread_mutex_t m_CallbackMutex;        // no callback runs after it was unregistered
+    pthread_mutex_t m_RequestMutex;         // see RequestLock
 };
 
 void* PortRxThreadRoutine(void* port);

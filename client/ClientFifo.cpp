@@ -21,9 +21,7 @@ bool LoadIndices(tagPortFIFO* fifo, Indices* out) {
 
 int32_t Advance(int32_t index) { return index + 1 == kFifoDataSize ? 0 : index + 1; }
 
-int FreeBytes(const Indices& at) {
-    return (at.read - at.write - 1 + kFifoDataSize) % kFifoDataSize;
-}
+int FreeBytes(const Indices& at) { return (at.read - at.write - 1 + kFifoDataSize) % kFifoDataSize; }
 
 }  // namespace
 

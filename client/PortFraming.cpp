@@ -9,12 +9,10 @@
 namespace {
 
 constexpr unsigned char kTextQueries[] = {'D', 'E', 'F'};  // firmware version, model, type
-constexpr int kShortUSBFrame = 4;   // USB frames up to this length byte may be merged
-constexpr int kFirstTextPiece = 5;  // text bytes the first piece brings, with its head
+constexpr int kShortUSBFrame = 4;                          // USB frames up to this length byte may be merged
+constexpr int kFirstTextPiece = 5;                         // text bytes the first piece brings, with its head
 
-bool IsTextQuery(unsigned char command) {
-    return std::memchr(kTextQueries, command, sizeof kTextQueries) != nullptr;
-}
+bool IsTextQuery(unsigned char command) { return std::memchr(kTextQueries, command, sizeof kTextQueries) != nullptr; }
 
 // The first report of a controller's long text carries the text's length and up to two of its
 // bytes, so its length byte is 2 + min(length, 2). The daemon's own assembled text replies
@@ -104,8 +102,8 @@ int CPort::MergeCommandPacket(unsigned char* frame, int* mergeIndex, int* mergeT
             reset();
             return -1;
         }
-        const unsigned char head[6] = {kCmdHeaderUSB, static_cast<unsigned char>(frame[3] + 1), frame[2],
-                                       frame[4], frame[5], 0};
+        const unsigned char head[6] = {
+            kCmdHeaderUSB, static_cast<unsigned char>(frame[3] + 1), frame[2], frame[4], frame[5], 0};
         std::memset(m_RxBuf, 0, kPortBufferSize);
         std::memcpy(m_RxBuf, head, frame[1] + 1);
         *mergeIndex = kFirstTextPiece;

@@ -130,8 +130,10 @@ int CPort::ControllerText(const tagRequestSpec& request, char query, char* text,
     RequestLock hold(this);
     BeginRequest(request, Byte(query), 0);
     int result = Transact(request, 1, MakeTest({{0, m_CmdHeader}, {2, Byte(query)}}));
-    if (result == 0) result = CopyText(3, m_ReplyBuf[kPktLength] - 1, text, size);
-    else TerminateText(text, size);
+    if (result == 0)
+        result = CopyText(3, m_ReplyBuf[kPktLength] - 1, text, size);
+    else
+        TerminateText(text, size);
     LogLeave(request, result);
     return result;
 }
@@ -208,36 +210,60 @@ int CPort::SetRecord(const tagRequestSpec& request, char requestChar, char reply
     return result;
 }
 
-int CPort::GetCalInfo(tagCalInfo* info) { return GetRecord(kGetCalInfo, apicmd::GetCalib, apireply::Calib, info, sizeof *info); }
-int CPort::SetCalInfo(tagCalInfo* info) { return SetRecord(kSetCalInfo, apicmd::SetCalib, apireply::Calib, info, sizeof *info); }
-int CPort::GetLinzInfo(tagLinzInfo* info) { return GetRecord(kGetLinzInfo, apicmd::GetLinz, apireply::Linz, info, sizeof *info); }
-int CPort::SetLinzInfo(tagLinzInfo* info) { return SetRecord(kSetLinzInfo, apicmd::SetLinz, apireply::Linz, info, sizeof *info); }
-int CPort::GetEdgeInfo(tagEdgeInfo* info) { return GetRecord(kGetEdgeInfo, apicmd::GetEdge, apireply::Edge, info, sizeof *info); }
-int CPort::SetEdgeInfo(tagEdgeInfo* info) { return SetRecord(kSetEdgeInfo, apicmd::SetEdge, apireply::Edge, info, sizeof *info); }
+int CPort::GetCalInfo(tagCalInfo* info) {
+    return GetRecord(kGetCalInfo, apicmd::GetCalib, apireply::Calib, info, sizeof *info);
+}
+int CPort::SetCalInfo(tagCalInfo* info) {
+    return SetRecord(kSetCalInfo, apicmd::SetCalib, apireply::Calib, info, sizeof *info);
+}
+int CPort::GetLinzInfo(tagLinzInfo* info) {
+    return GetRecord(kGetLinzInfo, apicmd::GetLinz, apireply::Linz, info, sizeof *info);
+}
+int CPort::SetLinzInfo(tagLinzInfo* info) {
+    return SetRecord(kSetLinzInfo, apicmd::SetLinz, apireply::Linz, info, sizeof *info);
+}
+int CPort::GetEdgeInfo(tagEdgeInfo* info) {
+    return GetRecord(kGetEdgeInfo, apicmd::GetEdge, apireply::Edge, info, sizeof *info);
+}
+int CPort::SetEdgeInfo(tagEdgeInfo* info) {
+    return SetRecord(kSetEdgeInfo, apicmd::SetEdge, apireply::Edge, info, sizeof *info);
+}
 int CPort::GetClickInfo(tagRightClick* info) {
     return GetRecord(kGetClickInfo, apicmd::GetRightClick, apireply::RightClick, info, sizeof *info);
 }
 int CPort::SetClickInfo(tagRightClick* info) {
     return SetRecord(kSetClickInfo, apicmd::SetRightClick, apireply::RightClick, info, sizeof *info);
 }
-int CPort::GetHoldInfo(tagHoldInfo* info) { return GetRecord(kGetHoldInfo, apicmd::GetHold, apireply::Hold, info, sizeof *info); }
-int CPort::SetHoldInfo(tagHoldInfo* info) { return SetRecord(kSetHoldInfo, apicmd::SetHold, apireply::Hold, info, sizeof *info); }
+int CPort::GetHoldInfo(tagHoldInfo* info) {
+    return GetRecord(kGetHoldInfo, apicmd::GetHold, apireply::Hold, info, sizeof *info);
+}
+int CPort::SetHoldInfo(tagHoldInfo* info) {
+    return SetRecord(kSetHoldInfo, apicmd::SetHold, apireply::Hold, info, sizeof *info);
+}
 int CPort::GetBranchInfo(unsigned long* branch) {
     return GetRecord(kGetBranchInfo, apicmd::GetBranch, apireply::Branch, branch, sizeof *branch);
 }
 int CPort::SetBranchInfo(unsigned long* branch) {
     return SetRecord(kSetBranchInfo, apicmd::SetBranch, apireply::Branch, branch, sizeof *branch);
 }
-int CPort::GetRectInfo(tagrectinfo* info) { return GetRecord(kGetRectInfo, apicmd::GetRect, apireply::Rect, info, sizeof *info); }
-int CPort::SetRectInfo(tagrectinfo* info) { return SetRecord(kSetRectInfo, apicmd::SetRect, apireply::Rect, info, sizeof *info); }
+int CPort::GetRectInfo(tagrectinfo* info) {
+    return GetRecord(kGetRectInfo, apicmd::GetRect, apireply::Rect, info, sizeof *info);
+}
+int CPort::SetRectInfo(tagrectinfo* info) {
+    return SetRecord(kSetRectInfo, apicmd::SetRect, apireply::Rect, info, sizeof *info);
+}
 int CPort::GetMouseMode(int* mode) {
     return GetRecord(kGetMouseMode, apicmd::GetReportMode, apireply::ReportMode, mode, kReportModeWireSize);
 }
 int CPort::SetMouseMode(int* mode) {
     return SetRecord(kSetMouseMode, apicmd::SetReportMode, apireply::ReportMode, mode, kReportModeWireSize);
 }
-int CPort::GetBeepInfo(tagBeepInfo* info) { return GetRecord(kGetBeepInfo, apicmd::GetBeep, apireply::Beep, info, sizeof *info); }
-int CPort::SetBeepInfo(tagBeepInfo* info) { return SetRecord(kSetBeepInfo, apicmd::SetBeep, apireply::Beep, info, sizeof *info); }
+int CPort::GetBeepInfo(tagBeepInfo* info) {
+    return GetRecord(kGetBeepInfo, apicmd::GetBeep, apireply::Beep, info, sizeof *info);
+}
+int CPort::SetBeepInfo(tagBeepInfo* info) {
+    return SetRecord(kSetBeepInfo, apicmd::SetBeep, apireply::Beep, info, sizeof *info);
+}
 
 int CPort::SimpleDaemonCommand(const tagRequestSpec& request, char requestChar, char replyChar, int replyLength) {
     RequestLock hold(this);
@@ -275,8 +301,10 @@ int CPort::DaemonText(const tagRequestSpec& request, char requestChar, char repl
     RequestLock hold(this);
     BeginRequest(request, kAPICmdDaemon, Byte(requestChar));
     int result = Transact(request, 2, DaemonTest(m_CmdHeader, replyChar, 2));
-    if (result == 0) result = CopyText(kAPIPayloadOffset, m_ReplyBuf[kPktLength] - 2, text, size);
-    else TerminateText(text, size);
+    if (result == 0)
+        result = CopyText(kAPIPayloadOffset, m_ReplyBuf[kPktLength] - 2, text, size);
+    else
+        TerminateText(text, size);
     LogLeave(request, result);
     return result;
 }

@@ -10,16 +10,15 @@
 #include "FrontDebug.h"
 
 const char* const ColorName[kColorCount] = {
-    "YELLOW", "RED",     "Orange",  "GREEN",   "BLUE",    "PURPLE",  "BROWN",
-    "#006400", "BLACK",  "WHITE",   "PINK",    "GRAY",    "#8B0000", "#FFB6C1",
-    "#FFD700", "#C0C0C0", "#9ACD32", "#FF00FF", "#ADD8E6", "#40C0C0",
+    "YELLOW", "RED",  "Orange",  "GREEN",   "BLUE",    "PURPLE",  "BROWN",   "#006400", "BLACK",   "WHITE",
+    "PINK",   "GRAY", "#8B0000", "#FFB6C1", "#FFD700", "#C0C0C0", "#9ACD32", "#FF00FF", "#ADD8E6", "#40C0C0",
 };
 
 namespace {
 
-constexpr int kGrabTries = 20;       // about 1 s in all
+constexpr int kGrabTries = 20;  // about 1 s in all
 constexpr int kGrabPauseMs = 50;
-constexpr int kDrainPolls = 250;     // 1 ms each: the daemon takes a packet within a few passes
+constexpr int kDrainPolls = 250;  // 1 ms each: the daemon takes a packet within a few passes
 
 // An event of the type for the window, every other field zero.
 XEvent EventFor(int type, Display* display, Window window) {
@@ -251,13 +250,12 @@ int CalMap::CreateWindow() {
     attributes.cursor = m_Cursor;
     attributes.event_mask = kScreenEventMask;
     m_Window = XCreateWindow(m_pDisplay, m_RootWindow, 0, 0, static_cast<unsigned>(m_Right - m_Left),
-                             static_cast<unsigned>(m_Bottom - m_Top), 0, CopyFromParent, InputOutput,
-                             CopyFromParent, CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask,
-                             &attributes);
+                             static_cast<unsigned>(m_Bottom - m_Top), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWOverrideRedirect | CWCursor | CWEventMask, &attributes);
     // Never mapped, selects nothing: an event sent to it with no mask reaches this connection
     // whatever becomes of the screen's window.
-    m_WakeWindow = XCreateWindow(m_pDisplay, m_RootWindow, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
-                                 0, nullptr);
+    m_WakeWindow =
+        XCreateWindow(m_pDisplay, m_RootWindow, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
     XMapWindow(m_pDisplay, m_Window);
     m_bKeyboardGrabbed = GrabKeyboard();
     LoadFont();
@@ -461,34 +459,28 @@ void CalMap::EventMessageLoop() {
         XNextEvent(m_pDisplay, &event);
         FRONTLOG(DBG_CALIB, "<CalMap>  Get an event");
         switch (event.type) {
-        case KeyPress:
-            HandleKeyPress(&event.xkey);
-            break;
-        case ButtonPress:
-            FRONTLOG(DBG_CALIB, "<CalMap> Button Press: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
-                     event.xbutton.y_root, event.xbutton.state);
-            break;
-        case ButtonRelease:
-            FRONTLOG(DBG_CALIB, "<CalMap> Button Release: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
-                     event.xbutton.y_root, event.xbutton.state);
-            break;
-        case MotionNotify:
-            FRONTLOG(DBG_CALIB, "<CalMap> Motion: x= %d, y= %d, state = 0x%X", event.xmotion.x_root,
-                     event.xmotion.y_root, event.xmotion.state);
-            break;
-        case Expose:
-            OnDraw();
-            break;
-        case ClientMessage:
-            if (event.xclient.window == m_WakeWindow) {
-                if (m_bAbandoned) m_bQuit = 1;
+            case KeyPress: HandleKeyPress(&event.xkey); break;
+            case ButtonPress:
+                FRONTLOG(DBG_CALIB, "<CalMap> Button Press: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
+                         event.xbutton.y_root, event.xbutton.state);
                 break;
-            }
-            FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
-            break;
-        default:
-            FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
-            break;
+            case ButtonRelease:
+                FRONTLOG(DBG_CALIB, "<CalMap> Button Release: x= %d, y= %d, state = 0x%X", event.xbutton.x_root,
+                         event.xbutton.y_root, event.xbutton.state);
+                break;
+            case MotionNotify:
+                FRONTLOG(DBG_CALIB, "<CalMap> Motion: x= %d, y= %d, state = 0x%X", event.xmotion.x_root,
+                         event.xmotion.y_root, event.xmotion.state);
+                break;
+            case Expose: OnDraw(); break;
+            case ClientMessage:
+                if (event.xclient.window == m_WakeWindow) {
+                    if (m_bAbandoned) m_bQuit = 1;
+                    break;
+                }
+                FRONTLOG(DBG_CALIB, "<CalMap> Unknown event");
+                break;
+            default: FRONTLOG(DBG_CALIB, "<CalMap> Unknown event"); break;
         }
     }
 }

@@ -11,16 +11,16 @@
 #include <pthread.h>
 
 #include "CPort.h"
-#include "sampling.h"
 #include "IdleTimer.h"
 #include "SignalWatch.h"
+#include "sampling.h"
 
 constexpr int kColorCount = 20;
-constexpr int kScreenScale = 2048;      // controller units on each axis
-constexpr int kIdleTicksToQuit = 30;    // idle seconds that end a run
-constexpr int kQuitKeycode = 81;        // the key the screens send themselves to end the loop
+constexpr int kScreenScale = 2048;    // controller units on each axis
+constexpr int kIdleTicksToQuit = 30;  // idle seconds that end a run
+constexpr int kQuitKeycode = 81;      // the key the screens send themselves to end the loop
 constexpr long kScreenEventMask = 0xA047;
-constexpr int kTargetRadius = 24;       // a calibration target's cross and arc
+constexpr int kTargetRadius = 24;  // a calibration target's cross and arc
 constexpr int kFrameLineWidth = 2;
 constexpr int kCrossLineWidth = 5;
 

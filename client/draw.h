@@ -7,9 +7,9 @@
 
 #include "calmap.h"
 
-constexpr int kDrawContacts = 20;     // contacts that draw tracks
-constexpr int kFirstCornerId = 30;    // a rectangle between two points: its first corner
-constexpr int kSecondCornerId = 31;   //   and its second
+constexpr int kDrawContacts = 20;    // contacts that draw tracks
+constexpr int kFirstCornerId = 30;   // a rectangle between two points: its first corner
+constexpr int kSecondCornerId = 31;  //   and its second
 constexpr int kDrawCrossRadius = 3;
 constexpr int kTrackWidth = 2;
 constexpr int kDrawGridCells = 8;

@@ -21,9 +21,7 @@ Vec Sub(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return Vec{ax - bx, ay
 // a.x * b.y - b.x * a.y: which side of b the vector a lies on.
 int64_t Cross(const Vec& a, const Vec& b) { return a.x * b.y - b.x * a.y; }
 
-int64_t Saturate(int64_t value, int64_t limit) {
-    return value < -limit ? -limit : value > limit ? limit : value;
-}
+int64_t Saturate(int64_t value, int64_t limit) { return value < -limit ? -limit : value > limit ? limit : value; }
 
 int SaturateToInt(double value) {
     if (value >= 2147483647.0) return INT32_MAX;
@@ -82,8 +80,8 @@ void ClearDeltas(tagLinzDelta* delta) {
 
 }  // namespace
 
-int ScaleCorrectedPoint(int* x, int* y, short urX, short urY, short lrX, short lrY, short llX, short llY,
-                        short ulX, short ulY, int s) {
+int ScaleCorrectedPoint(int* x, int* y, short urX, short urY, short lrX, short lrY, short llX, short llY, short ulX,
+                        short ulY, int s) {
     const int shift = s < 0 ? 0 : s > kMaxShift ? kMaxShift : s;
     const int64_t full = int64_t{1} << (11 + shift);
     const int64_t a = 9 * full / 10;
@@ -130,10 +128,18 @@ void CalDelta(const tagInt2D* cell, int i, const int* spanX, const int* spanY, i
     *outY = Interpolate(cell->y, spanX[i], spanY[i]);
 }
 
-void CalDeltaA(int* measuredX, int* measuredY) { FillCell(GroupTargetA, EvPointA, ASpanX, ASpanY, measuredX, measuredY); }
-void CalDeltaB(int* measuredX, int* measuredY) { FillCell(GroupTargetB, EvPointB, BSpanX, BSpanY, measuredX, measuredY); }
-void CalDeltaC(int* measuredX, int* measuredY) { FillCell(GroupTargetC, EvPointC, CSpanX, CSpanY, measuredX, measuredY); }
-void CalDeltaD(int* measuredX, int* measuredY) { FillCell(GroupTargetD, EvPointD, DSpanX, DSpanY, measuredX, measuredY); }
+void CalDeltaA(int* measuredX, int* measuredY) {
+    FillCell(GroupTargetA, EvPointA, ASpanX, ASpanY, measuredX, measuredY);
+}
+void CalDeltaB(int* measuredX, int* measuredY) {
+    FillCell(GroupTargetB, EvPointB, BSpanX, BSpanY, measuredX, measuredY);
+}
+void CalDeltaC(int* measuredX, int* measuredY) {
+    FillCell(GroupTargetC, EvPointC, CSpanX, CSpanY, measuredX, measuredY);
+}
+void CalDeltaD(int* measuredX, int* measuredY) {
+    FillCell(GroupTargetD, EvPointD, DSpanX, DSpanY, measuredX, measuredY);
+}
 
 int16_t ClampDelta(int64_t correction) { return static_cast<int16_t>(Saturate(correction, kDeltaLimit)); }
 

@@ -59,8 +59,8 @@ enum CornerIndex { LLX, LLY, LRX, LRY, URX, URY, ULX, ULY, kCornerValues };
 // to (1945, 1945), UL to (102, 1945), LR to (1945, 102). s is the resolution shift (0; taken
 // as 0 to 8). Computed in 64 bits and saturated to +-32767. When the point's triangle has no
 // area the point becomes (0, 0) and the result is 0; otherwise 1.
-int ScaleCorrectedPoint(int* x, int* y, short urX, short urY, short lrX, short lrY, short llX, short llY,
-                        short ulX, short ulY, int s);
+int ScaleCorrectedPoint(int* x, int* y, short urX, short urY, short lrX, short lrY, short llX, short llY, short ulX,
+                        short ulY, int s);
 
 // The same with the corners in the screens' order (LL, LR, UR, UL).
 int MapThroughCorners(int* x, int* y, const int16_t corner[linz::kCornerValues]);

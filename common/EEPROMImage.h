@@ -11,14 +11,14 @@ constexpr int kEEPROMBlockWords = 16;  // the API moves the image in four blocks
 constexpr int kEEPROMBlocks = kEEPROMWords / kEEPROMBlockWords;
 
 namespace eeprom {
-constexpr int CalibFirst = 0;      // words 0..7: LL x, LL y, LR x, LR y, UL x, UL y, UR x, UR y
+constexpr int CalibFirst = 0;  // words 0..7: LL x, LL y, LR x, LR y, UL x, UL y, UR x, UR y
 constexpr int CalibWords = 8;
-constexpr int LinzFirst = 8;       // words 8..32: grid point k = row * 5 + column
-constexpr int LinzWords = 25;      //   low byte signed x delta, high byte signed y delta
-constexpr int LinzCornerFirst = 33;  // words 33..40: corners measured for the linearization
-constexpr int RightClickIdWord = 57; // controller EEPROM of series 2: right-click report ID
-constexpr int LinzFlagWord = 58;     // bit 0 set by the linearization screens
-constexpr int ChecksumWord = 63;     // 0x55 + sum of words 0..62, 16-bit wrap-around
+constexpr int LinzFirst = 8;          // words 8..32: grid point k = row * 5 + column
+constexpr int LinzWords = 25;         //   low byte signed x delta, high byte signed y delta
+constexpr int LinzCornerFirst = 33;   // words 33..40: corners measured for the linearization
+constexpr int RightClickIdWord = 57;  // controller EEPROM of series 2: right-click report ID
+constexpr int LinzFlagWord = 58;      // bit 0 set by the linearization screens
+constexpr int ChecksumWord = 63;      // 0x55 + sum of words 0..62, 16-bit wrap-around
 constexpr uint16_t ChecksumSeed = 0x55;
 constexpr uint16_t DefaultChecksum = 0x404D;
 constexpr uint16_t DefaultCorners[CalibWords] = {102, 102, 1945, 102, 102, 1945, 1945, 1945};

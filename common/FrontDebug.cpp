@@ -25,13 +25,13 @@ enum Output : uint8_t { kToFile = 0, kToStdout = 1, kToBoth = 2 };
 
 const char* LevelTag(int level) {
     switch (level) {
-    case DBG_MAIN: return "<Main>";
-    case DBG_UTILITY: return "<Utility>";
-    case DBG_DEV: return "<Dev>";
-    case DBG_THREAD: return "<Thread>";
-    case DBG_COMMAND: return "<Command>";
-    case DBG_CALIB: return "<Calib>";
-    default: return "";
+        case DBG_MAIN: return "<Main>";
+        case DBG_UTILITY: return "<Utility>";
+        case DBG_DEV: return "<Dev>";
+        case DBG_THREAD: return "<Thread>";
+        case DBG_COMMAND: return "<Command>";
+        case DBG_CALIB: return "<Calib>";
+        default: return "";
     }
 }
 
@@ -46,8 +46,8 @@ Stamp TimeStamp() {
     struct tm local;
     localtime_r(&seconds, &local);
     Stamp stamp;
-    snprintf(stamp.text, sizeof stamp.text, "[%02d:%02d:%02d:%03d]-: ", local.tm_hour, local.tm_min,
-             local.tm_sec, static_cast<int>(now.tv_usec / 1000));
+    snprintf(stamp.text, sizeof stamp.text, "[%02d:%02d:%02d:%03d]-: ", local.tm_hour, local.tm_min, local.tm_sec,
+             static_cast<int>(now.tv_usec / 1000));
     return stamp;
 }
 
@@ -141,8 +141,8 @@ void SetLogPath(const char* programWord) {
     time_t now = time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
-    snprintf(LogPath, sizeof LogPath, "/tmp/%sU_%d.%d.%d_%d.log", programWord, local.tm_year + 1900,
-             local.tm_mon + 1, local.tm_mday, local.tm_hour);
+    snprintf(LogPath, sizeof LogPath, "/tmp/%sU_%d.%d.%d_%d.log", programWord, local.tm_year + 1900, local.tm_mon + 1,
+             local.tm_mday, local.tm_hour);
 }
 
 void GetKernelVersionFrom(const char* path) {

@@ -42,13 +42,13 @@ void GetKernelVersion();
 void GetKernelVersionFrom(const char* path);
 void GetUSBBytesShift();
 
-#define FRONTLOG(bit, ...)                                     \
-    do {                                                       \
-        if (DbgLevel & (bit)) DebugPrint((bit), __VA_ARGS__);  \
+#define FRONTLOG(bit, ...)                                    \
+    do {                                                      \
+        if (DbgLevel & (bit)) DebugPrint((bit), __VA_ARGS__); \
     } while (0)
-#define FRONTERR(bit, ...)                                     \
-    do {                                                       \
-        if (DbgLevel & (bit)) ErrorPrint((bit), __VA_ARGS__);  \
+#define FRONTERR(bit, ...)                                    \
+    do {                                                      \
+        if (DbgLevel & (bit)) ErrorPrint((bit), __VA_ARGS__); \
     } while (0)
 #define FRONTFAIL(bit, ...)                                  \
     do {                                                     \

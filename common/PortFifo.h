@@ -27,7 +27,7 @@ static_assert(offsetof(tagPortFIFO, Size) == 8, "ring layout");
 static_assert(offsetof(tagPortFIFO, Data) == 12, "ring layout");
 
 // Command header: first byte of every controller command and reply, API packet and point packet.
-constexpr uint8_t kCmdHeaderUSB = 0x03;    // USB report ID 3
+constexpr uint8_t kCmdHeaderUSB = 0x03;  // USB report ID 3
 constexpr uint8_t kCmdHeaderRS232 = 0x0A;
 
 // API packet: [0] header, [1] length of what follows, [2] command (0: the daemon itself),

@@ -16,21 +16,21 @@ constexpr int kGoOn = -1;
 
 // Written during start-up and afterwards only by the scan loop's probes in the main thread.
 struct tagDaemonParam {
-    uint8_t KillRunning;               // -k
-    uint8_t ShowVersion;               // -v
-    uint8_t ShowVersionLong;           // -V
-    uint8_t ForceRestart;              // -f
-    char UinputPath[kParamPathSize];   // "/dev/input/uinput"
-    char SerialPath[kParamPathSize];   // "/dev/ttyS0"
-    uint8_t CustomPathFlags;           // bit 0 SerialPath given, bit 1 UinputPath given
-    int32_t BaudRate;                  // fixed probe rate; 0: probe its own rates
-    int32_t DeviceBaudRate;            // rate at which the last serial controller answered
-    int64_t EngineParam;               // accepted and kept
-    uint8_t GenericDeviceName;         // last USB test saw an unknown product name
-    int8_t DeviceNums;                 // most controllers at once
-    uint8_t ProbeIapType;              // 1 firmware, 2 boot firmware, 3 none
+    uint8_t KillRunning;              // -k
+    uint8_t ShowVersion;              // -v
+    uint8_t ShowVersionLong;          // -V
+    uint8_t ForceRestart;             // -f
+    char UinputPath[kParamPathSize];  // "/dev/input/uinput"
+    char SerialPath[kParamPathSize];  // "/dev/ttyS0"
+    uint8_t CustomPathFlags;          // bit 0 SerialPath given, bit 1 UinputPath given
+    int32_t BaudRate;                 // fixed probe rate; 0: probe its own rates
+    int32_t DeviceBaudRate;           // rate at which the last serial controller answered
+    int64_t EngineParam;              // accepted and kept
+    uint8_t GenericDeviceName;        // last USB test saw an unknown product name
+    int8_t DeviceNums;                // most controllers at once
+    uint8_t ProbeIapType;             // 1 firmware, 2 boot firmware, 3 none
     CManager* Manager;
-    int32_t ResolX;                    // output resolution; -1 none
+    int32_t ResolX;  // output resolution; -1 none
     int32_t ResolY;
 };
 

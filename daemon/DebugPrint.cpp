@@ -89,7 +89,7 @@ void AppendToLogFile(const char* line, size_t length) {
 void CurrentStamp(char* stamp, size_t size) {
     timeval now{};
     gettimeofday(&now, nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now.tv_sec, &local);
     FormatLogTimeStamp(stamp, size, local, static_cast<long>(now.tv_usec));
 }
@@ -146,13 +146,13 @@ void FormatLogTimeStamp(char* out, size_t size, const struct tm& local, long mic
 }
 
 void FormatLogPath(char* out, size_t size, const struct tm& local) {
-    snprintf(out, size, "/tmp/%s_%d.%d.%d_%d.log", kDaemonName, local.tm_year + 1900, local.tm_mon + 1,
-             local.tm_mday, local.tm_hour);
+    snprintf(out, size, "/tmp/%s_%d.%d.%d_%d.log", kDaemonName, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour);
 }
 
 void InitDebugLogPath() {
     time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     FormatLogPath(LogPath, sizeof LogPath, local);
     char started[64] = "";

@@ -39,13 +39,13 @@ void ErrorPrint(int level, const char* format, ...) __attribute__((format(printf
 void printDBGLevelHead(FILE* file, int level);
 void printDBGLevelHead(int level);
 
-#define DBGPRINT(bit, ...)                                        \
-    do {                                                          \
-        if (DebugLevel & (bit)) DebugPrint((bit), __VA_ARGS__);   \
+#define DBGPRINT(bit, ...)                                      \
+    do {                                                        \
+        if (DebugLevel & (bit)) DebugPrint((bit), __VA_ARGS__); \
     } while (0)
-#define ERRPRINT(bit, ...)                                        \
-    do {                                                          \
-        if (DebugLevel & (bit)) ErrorPrint((bit), __VA_ARGS__);   \
+#define ERRPRINT(bit, ...)                                      \
+    do {                                                        \
+        if (DebugLevel & (bit)) ErrorPrint((bit), __VA_ARGS__); \
     } while (0)
 
 #endif

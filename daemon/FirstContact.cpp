@@ -61,8 +61,7 @@ uint16_t RightClickStep(tagContactDetector& detector, const tagRightClick& setti
     return 0;
 }
 
-uint16_t HoldStep(tagPointInfo& reference, const tagHoldInfo& settings, const tagPointInfo& point,
-                  int32_t sentState) {
+uint16_t HoldStep(tagPointInfo& reference, const tagHoldInfo& settings, const tagPointInfo& point, int32_t sentState) {
     if ((point.state & kPointTouching) == 0 || settings.HoldFilterEnable == 0) {
         reference = point;
         return 0;

@@ -38,8 +38,8 @@ public:
 
 // What the writers last sent, which starts and ends a touch for the detectors.
 struct tagSentState {
-    tagPointInfo* FirstSent;   // the first contact as last sent (the right click releases it)
-    int32_t SecondRecordState; // the multi-touch writer's second contact: down cancels the click
+    tagPointInfo* FirstSent;    // the first contact as last sent (the right click releases it)
+    int32_t SecondRecordState;  // the multi-touch writer's second contact: down cancels the click
 };
 
 // Contact 0 at time now (ms).
@@ -51,7 +51,6 @@ uint16_t RightClickStep(tagContactDetector& detector, const tagRightClick& setti
                         const tagSentState& sent, uint64_t now, CDetectorSink& sink);
 
 // Any contact; 1 when the point is dropped as a small move of a contact that is down.
-uint16_t HoldStep(tagPointInfo& reference, const tagHoldInfo& settings, const tagPointInfo& point,
-                  int32_t sentState);
+uint16_t HoldStep(tagPointInfo& reference, const tagHoldInfo& settings, const tagPointInfo& point, int32_t sentState);
 
 #endif

@@ -42,15 +42,42 @@ const tagIDTable IdTable[kParamEntries] = {
 
 bool ParamBlockPlace(tagParamRecords* r, int id, void** place, int* capacity) {
     switch (id) {
-        case kParamCalib: *place = &r->CalInfo; *capacity = sizeof r->CalInfo; return true;
-        case kParamLinz: *place = &r->LinzInfo; *capacity = sizeof r->LinzInfo; return true;
-        case kParamEdge: *place = &r->EdgeInfo; *capacity = sizeof r->EdgeInfo; return true;
-        case kParamRightClick: *place = &r->RightClick; *capacity = sizeof r->RightClick; return true;
-        case kParamHold: *place = &r->HoldInfo; *capacity = sizeof r->HoldInfo; return true;
-        case kParamEEPROM: *place = &r->EEPROM; *capacity = sizeof r->EEPROM; return true;
-        case kParamRect: *place = &r->RectInfo; *capacity = sizeof r->RectInfo; return true;
-        case kParamSpare: *place = r->SpareBlock; *capacity = sizeof r->SpareBlock; return true;
-        case kParamRotation: *place = &r->RotationRecord; *capacity = sizeof r->RotationRecord; return true;
+        case kParamCalib:
+            *place = &r->CalInfo;
+            *capacity = sizeof r->CalInfo;
+            return true;
+        case kParamLinz:
+            *place = &r->LinzInfo;
+            *capacity = sizeof r->LinzInfo;
+            return true;
+        case kParamEdge:
+            *place = &r->EdgeInfo;
+            *capacity = sizeof r->EdgeInfo;
+            return true;
+        case kParamRightClick:
+            *place = &r->RightClick;
+            *capacity = sizeof r->RightClick;
+            return true;
+        case kParamHold:
+            *place = &r->HoldInfo;
+            *capacity = sizeof r->HoldInfo;
+            return true;
+        case kParamEEPROM:
+            *place = &r->EEPROM;
+            *capacity = sizeof r->EEPROM;
+            return true;
+        case kParamRect:
+            *place = &r->RectInfo;
+            *capacity = sizeof r->RectInfo;
+            return true;
+        case kParamSpare:
+            *place = r->SpareBlock;
+            *capacity = sizeof r->SpareBlock;
+            return true;
+        case kParamRotation:
+            *place = &r->RotationRecord;
+            *capacity = sizeof r->RotationRecord;
+            return true;
         default: return false;
     }
 }
@@ -158,8 +185,9 @@ void LogWrittenParams(const tagParamRecords& records) {
     const tagrectinfo& d = records.RectInfo;
     DebugPrint(LOG_STORAGE, "Mode = %d, ScreenNo = %d, Left = %d, Right = %d, Top = %d, Bottom = %d", d.SplitRectMode,
                d.ScreenNo, d.CustomRectLeft, d.CustomRectRight, d.CustomRectTop, d.CustomRectBottom);
-    DebugPrint(LOG_STORAGE, "UpprtBound = %d, LowerBound = %d, Switch = %d", static_cast<int>(kParamBoundsValues.UpperBound),
-               static_cast<int>(kParamBoundsValues.LowerBound), static_cast<int>(kParamBoundsValues.Switch));
+    DebugPrint(LOG_STORAGE, "UpprtBound = %d, LowerBound = %d, Switch = %d",
+               static_cast<int>(kParamBoundsValues.UpperBound), static_cast<int>(kParamBoundsValues.LowerBound),
+               static_cast<int>(kParamBoundsValues.Switch));
     DebugPrint(LOG_STORAGE, "Rotation = %d", records.RotationRecord);
 }
 
@@ -171,5 +199,6 @@ void LogLoadedParams(const tagParamRecords& records) {
         DebugPrint(LOG_STORAGE, "<Calib> No. %d, DX = %d, DY = %d", k, d.DX, d.DY);
     }
     LogCorners("<Calib> ", records.LinzInfo.Corner);
-    for (int i = 0; i < eeprom::ChecksumWord; ++i) DebugPrint(LOG_STORAGE, " EEPROM[%d] = %X", i, records.EEPROM.Word[i]);
+    for (int i = 0; i < eeprom::ChecksumWord; ++i)
+        DebugPrint(LOG_STORAGE, " EEPROM[%d] = %X", i, records.EEPROM.Word[i]);
 }

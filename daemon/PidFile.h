@@ -7,7 +7,7 @@
 
 #include "DaemonParam.h"
 
-constexpr int kPidFileSize = 10;    // "%d " and zero bytes
+constexpr int kPidFileSize = 10;      // "%d " and zero bytes
 constexpr int kPidLockWaitMs = 3000;  // how long a replaced daemon may take to die
 
 // The lock lives where only root may create files, so nobody can plant something at its path

@@ -72,19 +72,40 @@ void CorrectOrientation(int32_t orientation, int32_t* x, int32_t* y) {
     const int32_t ox = *x;
     const int32_t oy = *y;
     switch (orientation) {
-        case 1: *x = Mirror(oy); *y = ox; break;
-        case 2: *x = Mirror(ox); *y = Mirror(oy); break;
-        case 3: *x = oy; *y = Mirror(ox); break;
+        case 1:
+            *x = Mirror(oy);
+            *y = ox;
+            break;
+        case 2:
+            *x = Mirror(ox);
+            *y = Mirror(oy);
+            break;
+        case 3:
+            *x = oy;
+            *y = Mirror(ox);
+            break;
         default: break;
     }
 }
 
 void ConvertDisplay(const tagrectinfo& r, int32_t* x, int32_t* y) {
     switch (r.SplitRectMode) {
-        case kSplitUpperRight: *x = UpperHalf(*x); *y = Half(*y); break;
-        case kSplitUpperLeft: *x = Half(*x); *y = Half(*y); break;
-        case kSplitLowerLeft: *x = Half(*x); *y = UpperHalf(*y); break;
-        case kSplitLowerRight: *x = UpperHalf(*x); *y = UpperHalf(*y); break;
+        case kSplitUpperRight:
+            *x = UpperHalf(*x);
+            *y = Half(*y);
+            break;
+        case kSplitUpperLeft:
+            *x = Half(*x);
+            *y = Half(*y);
+            break;
+        case kSplitLowerLeft:
+            *x = Half(*x);
+            *y = UpperHalf(*y);
+            break;
+        case kSplitLowerRight:
+            *x = UpperHalf(*x);
+            *y = UpperHalf(*y);
+            break;
         case kSplitUpper: *y = Half(*y); break;
         case kSplitLower: *y = UpperHalf(*y); break;
         case kSplitRight: *x = UpperHalf(*x); break;

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kMinReportSize = 6;       // report ID, status, X, Y
-constexpr int kSeries11Size = 9;        // first contact of the two-contact form
-constexpr int kSeries11PairSize = 18;   // up to byte 17, the contact count
+constexpr int kMinReportSize = 6;      // report ID, status, X, Y
+constexpr int kSeries11Size = 9;       // first contact of the two-contact form
+constexpr int kSeries11PairSize = 18;  // up to byte 17, the contact count
 constexpr int kParallelSize = 2 + (kParallelSlots - 1) * kParallelSlotSize + 6;
 constexpr int kSerialPointShort = 5;
 constexpr int kSeries11 = 11;
@@ -76,8 +76,8 @@ void SingleReport(const tagDecoderSettings& s, const uint8_t* data, int count, C
     if (count < kMinReportSize) return;
     const int report = data[0];
     const int shift = ShiftOf(s.ResolutionShift[report == 1 ? 0 : report == 2 ? 1 : 2]);
-    tagPointInfo point{(data[1] >> 2) & 0x1F, data[1] & kPointTouching, Word(data, 2) >> shift,
-                       Word(data, 4) >> shift, 0};
+    tagPointInfo point{(data[1] >> 2) & 0x1F, data[1] & kPointTouching, Word(data, 2) >> shift, Word(data, 4) >> shift,
+                       0};
     if (report == 1) {
         DBGPRINT(LOG_DATA, "0x01: ID=%d, X=%d, Y=%d, State=%d", point.id, point.x, point.y, point.state);
     } else if (report == 2) {

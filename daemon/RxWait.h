@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-constexpr int kRxShortWaitMs = 4;            // a front end attached or a timed duty pending
-constexpr int kRxLongWaitMs = 100;           // bounds a new front end's first answer
+constexpr int kRxShortWaitMs = 4;   // a front end attached or a timed duty pending
+constexpr int kRxLongWaitMs = 100;  // bounds a new front end's first answer
 // The rings' attach counts are read at most every 100 ms while a front end is attached, so
 // that its leaving ends the short wait soon; without one, every 500 ms: a front end that has
 // just attached is known from its first request at once, the check only finds one that keeps

@@ -41,8 +41,8 @@ void WriteSlot(const tagPointInfo& slot, int s, int fd, tagEventBatch& batch, CE
 
 }  // namespace
 
-void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle,
-                     tagEventBatch& batch, CEventSink& sink) {
+void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle, tagEventBatch& batch,
+                     CEventSink& sink) {
     if (point.id < 0 || point.id >= kMaxContacts) return;
     tagPointInfo& record = state.Records[point.id];
     record.id = point.id;
@@ -62,8 +62,7 @@ void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& p
     for (int s = 0; s < slots; ++s) {
         tagPointInfo& slot = state.Records[s];
         if (slot.state == -1) continue;
-        DBGPRINT(LOG_DATA, "Send SLOT Multi Event ID[%d], state[%d], X[%d] Y[%d]", slot.id, slot.state, slot.x,
-                 slot.y);
+        DBGPRINT(LOG_DATA, "Send SLOT Multi Event ID[%d], state[%d], X[%d] Y[%d]", slot.id, slot.state, slot.x, slot.y);
         WriteSlot(slot, s, handle, batch, sink);
         state.LastSent[s] = slot;
         if (slot.state == 0) slot.state = -1;

@@ -76,8 +76,8 @@ void StampBatch(tagEventBatch& batch);
 
 // One contact (its id below kMaxContacts) for the multi-touch device handle; slots is the
 // contact limit.
-void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle,
-                     tagEventBatch& batch, CEventSink& sink);
+void WriteMultiSlots(const tagSlotState& state, int slots, const tagPointInfo& point, int handle, tagEventBatch& batch,
+                     CEventSink& sink);
 
 }  // namespace writers
 

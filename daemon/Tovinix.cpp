@@ -39,7 +39,7 @@ uint32_t ParseDebugLevel(const char* text) {
 uint8_t ParseOutput(const char* text) { return static_cast<uint8_t>(strtoll(text, nullptr, 10)); }
 
 void InstallSignalHandlers() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = SigHandlerRemoveDevice;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -226,8 +226,7 @@ void OnGetHoldInfo(CDeviceObject* device, tagPacketInfo*) {
 
 // The width of a long: a front end of the other word size is refused.
 void OnSetBranchInfo(CDeviceObject* device, tagPacketInfo* packet) {
-    SetThenGet(device, packet, apicmd::SetBranch, "OnSetBranchInfo(): Failed, due to incorrect size",
-               OnGetBranchInfo);
+    SetThenGet(device, packet, apicmd::SetBranch, "OnSetBranchInfo(): Failed, due to incorrect size", OnGetBranchInfo);
 }
 
 void OnGetBranchInfo(CDeviceObject* device, tagPacketInfo*) {
@@ -331,8 +330,8 @@ void OnGetEEPROM(CDeviceObject* device, tagPacketInfo* packet) {
         DBGPRINT(LOG_APP, "OnGetEEPROM incorrect Addr = %d", block);
         return;
     }
-    const uint8_t head[kAPIPayloadOffset + 1] = {packet->RequestHeader, kBlockBytes + kBlockReplyLength,
-                                                 kAPICmdDaemon, apireply::GetEEPROMBlock, block};
+    const uint8_t head[kAPIPayloadOffset + 1] = {packet->RequestHeader, kBlockBytes + kBlockReplyLength, kAPICmdDaemon,
+                                                 apireply::GetEEPROMBlock, block};
     uint8_t words[kBlockBytes];
     for (int i = 0; i < kEEPROMBlockWords; ++i) {
         const uint16_t word = device->m_EEPROM.Word[block * kEEPROMBlockWords + i];

@@ -39,8 +39,7 @@ void CloseConsoleHandle() {
 
 void SleepMillis(int32_t millis) {
     timespec left{millis / 1000, static_cast<long>(millis % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 // The tone could not be timed by the timer: time it on this thread.

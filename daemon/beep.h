@@ -18,11 +18,11 @@ constexpr int32_t kMaxToneMs = 5000;
 constexpr unsigned kPcmRate = 44100;
 constexpr unsigned kPcmChannels = 2;
 constexpr unsigned kPcmPeriods = 2;
-constexpr size_t kPcmFrames = 256;           // one buffer of the tone: 1024 bytes
-constexpr int kPcmRepeats = 4;               // 1024 frames in all, about 23 ms
-constexpr int kPcmPatternFrames = 64;        // one tooth of the sawtooth
-constexpr int kPcmMaxWriteFailures = 8;      // a card in a lasting error state gives up the beep
-constexpr int kPcmWaitMs = 1000;            // longest wait for room in the card's buffer
+constexpr size_t kPcmFrames = 256;       // one buffer of the tone: 1024 bytes
+constexpr int kPcmRepeats = 4;           // 1024 frames in all, about 23 ms
+constexpr int kPcmPatternFrames = 64;    // one tooth of the sawtooth
+constexpr int kPcmMaxWriteFailures = 8;  // a card in a lasting error state gives up the beep
+constexpr int kPcmWaitMs = 1000;         // longest wait for room in the card's buffer
 
 // The speaker's divisor for a frequency; 0 when the frequency gives none (0 or below).
 int32_t ToneDivisor(int32_t freqHz);

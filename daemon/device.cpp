@@ -26,7 +26,7 @@ namespace {
 constexpr uint64_t kCleanPortLimitMs = 100;  // a port that keeps talking must not hold up set-up
 constexpr long kCleanPortPauseMs = 5;
 constexpr int32_t kSeriesCalibHighest = 6;  // later series calibrate themselves
-constexpr size_t kHidTextRoom = 256;  // longer than any name or address the kernel keeps
+constexpr size_t kHidTextRoom = 256;        // longer than any name or address the kernel keeps
 
 // Set once the SIGUSR1 handler is in place: before that the signal would end the process.
 std::atomic<bool> g_StopHandlerInstalled{false};

@@ -26,13 +26,13 @@
 #include "SerialFramer.h"
 #include "ShareMem.h"
 #include "SlotWriter.h"
-#include "storage.h"
 #include "TouchRecords.h"
 #include "deviceCmd.h"
 #include "deviceHook.h"
 #include "deviceLinux.h"
 #include "deviceShm.h"
 #include "rotation.h"
+#include "storage.h"
 
 class CReceiveSink;
 struct hidraw_report_descriptor;
@@ -170,7 +170,7 @@ public:
     CDeviceObject* m_pNext = nullptr;
 
     // Settings-file block and parameter file.
-    tagIniBlock m_IniBlock;  // the settings-file search and block (deviceIni.cpp)
+    tagIniBlock m_IniBlock;         // the settings-file search and block (deviceIni.cpp)
     tagParamFileState m_ParamFile;  // device figure, parameter file and its kept blocks (deviceIni.cpp, storage.cpp)
     char Physical_Address[kDeviceTextSize] = {};
 
@@ -286,8 +286,8 @@ public:
     int SetLoopback();
     int DevGetIAPType();
     int DisableRCLKFunction();
-    void DevQueryController();       // descriptor scan, IAP query, controller information
-    void DevSwitchOffRightClick();   // set feature or the right-click switch-off
+    void DevQueryController();      // descriptor scan, IAP query, controller information
+    void DevSwitchOffRightClick();  // set feature or the right-click switch-off
     // Where the decoder hands contacts and replies: the point pipeline (pipeline.cpp) and the
     // daemon-to-application ring (deviceShm.cpp).
     void ProcessCalib(tagPointInfo* point);
@@ -345,7 +345,7 @@ private:
 
     tagDeviceThread m_DeviceThread;
     std::unique_ptr<tagSavedPort> m_pSavedPort;  // the serial port's settings before SetTTYBaud set them
-    CUinputSink m_UinputSink;  // this controller's own, so that its short writes are its own
+    CUinputSink m_UinputSink;                    // this controller's own, so that its short writes are its own
     CEventSink* m_pEventSink;
     tagEventBatch m_Batch = {};  // the report being gathered (deviceLinux.cpp)
 };

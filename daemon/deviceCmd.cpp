@@ -48,7 +48,9 @@ void CDeviceObject::DevGetDescriptorInfo() {
         return;
     }
     hidraw_report_descriptor descriptor{};
-    descriptor.size = static_cast<uint32_t>(size < 0 ? 0 : size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE : size);
+    descriptor.size = static_cast<uint32_t>(size < 0                         ? 0
+                                            : size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE
+                                                                             : size);
     if (ioctl(m_Port_fd, HIDIOCGRDESC, &descriptor) < 0) {
         ERRPRINT(LOG_INIT, "Failed to get HIDRAW Descriptor");
         return;
@@ -70,7 +72,8 @@ void CDeviceObject::ScanDescriptor(const hidraw_report_descriptor& descriptor) {
         {4, 2, "Support MTouch Report. Resolution shift = %d"},
         {6, 3, "Support Parallel Report. Resolution shift = %d"},
     };
-    const int end = static_cast<int>(descriptor.size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE : descriptor.size);
+    const int end =
+        static_cast<int>(descriptor.size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE : descriptor.size);
     for (int i = 0; i + 1 < end; ++i) {
         if (descriptor.value[i] != kItemReportId) continue;
         const uint8_t id = descriptor.value[i + 1];
@@ -90,7 +93,8 @@ void CDeviceObject::ScanDescriptor(const hidraw_report_descriptor& descriptor) {
 }
 
 int CDeviceObject::GetResolShift(int position, const hidraw_report_descriptor& descriptor) {
-    const int end = static_cast<int>(descriptor.size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE : descriptor.size);
+    const int end =
+        static_cast<int>(descriptor.size > HID_MAX_DESCRIPTOR_SIZE ? HID_MAX_DESCRIPTOR_SIZE : descriptor.size);
     const uint8_t* d = descriptor.value;
     bool desktop = false;
     for (int i = position < 0 ? 0 : position; i < end; ++i) {
@@ -127,8 +131,8 @@ int CDeviceObject::BuildCommand(const uint8_t* frame, int size) {
     return bytesShift + kUsbCommandSize;
 }
 
-int CDeviceObject::SelfHookedExchange(const uint8_t* frame, int size, int16_t reply, int16_t subCommand,
-                                      uint32_t bit, const char* shortLeave) {
+int CDeviceObject::SelfHookedExchange(const uint8_t* frame, int size, int16_t reply, int16_t subCommand, uint32_t bit,
+                                      const char* shortLeave) {
     const int length = BuildCommand(frame, size);
     if (m_Port_fd <= 0) {
         DBGPRINT(bit, "m_Port_fd=%d is invalid", m_Port_fd);

@@ -45,7 +45,8 @@ void ApplyKey(CDeviceObject* device, const char* key, int32_t value) {
         {"EdgeRight", [](CDeviceObject* d, int32_t v) { d->m_EdgeInfo.EdgeRight = v; }},
         {"EdgeTop", [](CDeviceObject* d, int32_t v) { d->m_EdgeInfo.EdgeTop = v; }},
         {"EdgeBottom", [](CDeviceObject* d, int32_t v) { d->m_EdgeInfo.EdgeBottom = v; }},
-        {"HoldFilterEnable", [](CDeviceObject* d, int32_t v) { d->m_HoldInfo.HoldFilterEnable = static_cast<uint16_t>(v); }},
+        {"HoldFilterEnable",
+         [](CDeviceObject* d, int32_t v) { d->m_HoldInfo.HoldFilterEnable = static_cast<uint16_t>(v); }},
         {"HoldRange", [](CDeviceObject* d, int32_t v) { d->m_HoldInfo.HoldRange = v; }},
         {"SplitRectMode",
          [](CDeviceObject* d, int32_t v) {

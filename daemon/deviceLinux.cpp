@@ -99,7 +99,7 @@ int CDeviceObject::CreateUinputDevice(int fd, uint16_t product, const char* kind
     if (!m_Uinput.pDescription) m_Uinput.pDescription.reset(new uinput_user_dev);
     uinput_user_dev& dev = *m_Uinput.pDescription;
     dev = uinput_user_dev{};
-    const char* name = m_Start.GenericDeviceName ? kGenericDeviceName
+    const char* name = m_Start.GenericDeviceName  ? kGenericDeviceName
                        : product == kMultiProduct ? kMultiDeviceName
                                                   : kSingleDeviceName;
     std::snprintf(dev.name, sizeof(dev.name), "%s", name);

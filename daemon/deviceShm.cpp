@@ -247,9 +247,7 @@ void CDeviceObject::ReleaseDeviceSharedMemory() {
     RemoveSegment(m_Rings.AppToDaemonShmID, m_Rings.pAppToDaemonFifo);
 }
 
-int CDeviceObject::WriteDataToAppShm(const void* data, int count) {
-    return WriteAppShmHead(data, count, 0);
-}
+int CDeviceObject::WriteDataToAppShm(const void* data, int count) { return WriteAppShmHead(data, count, 0); }
 
 // Whole packets only: a front end must never read a cut packet as the start of the next one.
 // The daemon is the ring's only producer, so room found here for the following bytes stays.

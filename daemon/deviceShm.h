@@ -14,7 +14,7 @@
 
 class CDeviceObject;
 
-constexpr int kAppShmPassBytes = 64;  // bytes taken from the application-to-daemon ring a pass
+constexpr int kAppShmPassBytes = 64;    // bytes taken from the application-to-daemon ring a pass
 constexpr int kApiMinDaemonLength = 2;  // command byte and command character
 // A branch value other than 0 falls back to 0 when no front end was attached this long.
 constexpr uint64_t kBranchOrphanMs = 2000;

@@ -58,8 +58,7 @@ void ProbeMultiModule() {
     int rc = posix_spawn(&child, kModprobePath, nullptr, nullptr, argv, environ);
     bool succeeded = false;
     if (rc == 0) {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     } else {
         errno = rc;

@@ -12,8 +12,8 @@
 namespace {
 
 bool SameKeys(const DeviceInfoInShareMem& a, const DeviceInfoInShareMem& b) {
-    return a.DeviceD2AKey == b.DeviceD2AKey && a.DeviceD2ASize == b.DeviceD2ASize &&
-           a.DeviceA2DKey == b.DeviceA2DKey && a.DeviceA2DSize == b.DeviceA2DSize;
+    return a.DeviceD2AKey == b.DeviceD2AKey && a.DeviceD2ASize == b.DeviceD2ASize && a.DeviceA2DKey == b.DeviceA2DKey &&
+           a.DeviceA2DSize == b.DeviceA2DSize;
 }
 
 bool NoKeys(const DeviceInfoInShareMem& entry) { return SameKeys(entry, DeviceInfoInShareMem{}); }
@@ -71,8 +71,7 @@ int CManager::CreateManagerShareMem() {
         m_ShmID = -1;
         return -1;
     }
-    DBGPRINT(LOG_SHM, "CreateManagerShareMem attached at %X",
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(addr)));
+    DBGPRINT(LOG_SHM, "CreateManagerShareMem attached at %X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(addr)));
     std::lock_guard<std::mutex> lock(m_ShmMutex);
     auto* table = static_cast<ManagerShareMemoryTable*>(addr);
     std::memset(table, 0, sizeof(*table));
@@ -101,9 +100,7 @@ int CManager::AddDeviceInfoIntoShareMem(CDeviceObject* device) {
     return AddEntry(device->m_DeviceInfo, &device->m_ShmIndex);
 }
 
-void CManager::RemoveDeviceInfoFromShm(CDeviceObject* device) {
-    RemoveEntry(&device->m_ShmIndex);
-}
+void CManager::RemoveDeviceInfoFromShm(CDeviceObject* device) { RemoveEntry(&device->m_ShmIndex); }
 
 int CManager::AddEntry(const DeviceInfoInShareMem& own, int8_t* index) {
     DBGPRINT(LOG_SHM, "Entering %s", "AddDeviceInfoIntoShareMem");
@@ -128,7 +125,8 @@ int CManager::AddEntry(const DeviceInfoInShareMem& own, int8_t* index) {
         m_EntryTaken[i] = true;
         *index = static_cast<int8_t>(i);
         table->NumsofDevices = TakenEntries();
-        DBGPRINT(LOG_SHM, "Attach device series[%d] path [%s] info into ManagerShm DeviceInfo[%d]. Total device nums = %d",
+        DBGPRINT(LOG_SHM,
+                 "Attach device series[%d] path [%s] info into ManagerShm DeviceInfo[%d]. Total device nums = %d",
                  entry.DevInterface, entry.DevicePath, i, table->NumsofDevices);
         return table->NumsofDevices;
     }

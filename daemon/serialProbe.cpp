@@ -96,9 +96,9 @@ int WaitDeviceResponse(int fd) {
 int CManager::SendSecurityCode(int fd, tagTK_Encription* record) {
     DBGPRINT(LOG_SCAN, "Entering %s", "SendSecurityCode");
     const char command = GenerateChallengeCode(record);
-    const uint8_t frame[kChallengeFrameSize] = {kChallengeHeader, kChallengeLength, static_cast<uint8_t>(command),
-                                                record->Challenge[0], record->Challenge[1], record->Challenge[2],
-                                                record->Challenge[3]};
+    const uint8_t frame[kChallengeFrameSize] = {
+        kChallengeHeader,     kChallengeLength,     static_cast<uint8_t>(command), record->Challenge[0],
+        record->Challenge[1], record->Challenge[2], record->Challenge[3]};
     const int written = WriteFrame(fd, frame, kChallengeFrameSize);
     if (written == kChallengeFrameSize) {
         if (DebugLevel & LOG_SCAN) {

@@ -11,7 +11,7 @@
 #include "SerialChallenge.h"
 
 constexpr int kProbeReadSize = 64;
-constexpr int kProbeFirstByteMs = 500;   // wait for the first byte of a reply
+constexpr int kProbeFirstByteMs = 500;  // wait for the first byte of a reply
 constexpr long kProbeReadPauseSeconds = 1;
 constexpr uint64_t kProbeReplyDeadlineMs = 2000;  // a chatty port cannot hold the scan loop
 constexpr long kProbeRatePauseMs = 5;

@@ -45,7 +45,7 @@ void ConvertEEPROM2CalibInfo(CDeviceObject* device);
 
 // The parameter file's format is ParamFile.h; these read and write the device's own file.
 int ValidateCtrlParam(CDeviceObject* device);  // 1 the parameter file was loaded
-int SaveAllCtrlParam(CDeviceObject* device);  // 1 written
+int SaveAllCtrlParam(CDeviceObject* device);   // 1 written
 unsigned long CalcCheckSum(CDeviceObject* device);
 // After a settings rewrite: a parameter file that exists is written again, so that the
 // settings it also keeps do not go back to old values at the next start. False when it existed

@@ -37,18 +37,18 @@ constexpr double kPi = 3.14159265;
 tagPOINT RotationStartVector(int id, int quadrant, int W, int H, int t) {
     if (id == GID_ROTATE_CW) {
         switch (quadrant) {
-        case 1: return tagPOINT{W - t, H + t};
-        case 2: return tagPOINT{-(W + t), H - t};
-        case 3: return tagPOINT{t - W, -(H + t)};
-        default: return tagPOINT{W + t, t - H};
+            case 1: return tagPOINT{W - t, H + t};
+            case 2: return tagPOINT{-(W + t), H - t};
+            case 3: return tagPOINT{t - W, -(H + t)};
+            default: return tagPOINT{W + t, t - H};
         }
     }
     if (id == GID_ROTATE_CCW) {
         switch (quadrant) {
-        case 1: return tagPOINT{W + t, H - t};
-        case 2: return tagPOINT{t - W, H + t};
-        case 3: return tagPOINT{-(W + t), t - H};
-        default: return tagPOINT{W - t, -(H + t)};
+            case 1: return tagPOINT{W + t, H - t};
+            case 2: return tagPOINT{t - W, H + t};
+            case 3: return tagPOINT{-(W + t), t - H};
+            default: return tagPOINT{W - t, -(H + t)};
         }
     }
     return tagPOINT{-1, -1};
@@ -60,7 +60,9 @@ tagPOINT RotationStartVector(int id, int quadrant, int W, int H, int t) {
 bool CGestureRecognizer::Confirm(Kind kind, int& id, int sizeA, int sizeB, bool trace) {
     const KindTexts& texts = TextsOf(static_cast<int>(kind));
     if (id <= 0) {
-        if (trace) gPrintf(texts.failed, m_LastWidth, m_LastHeight, static_cast<long>(m_RefCentre.x), static_cast<long>(m_RefCentre.y));
+        if (trace)
+            gPrintf(texts.failed, m_LastWidth, m_LastHeight, static_cast<long>(m_RefCentre.x),
+                    static_cast<long>(m_RefCentre.y));
         return false;
     }
     if (m_ConfirmedID != -1) {
@@ -158,18 +160,18 @@ int CGestureRecognizer::CalculateSlideDistance(int id, tagPOINT centre) {
         gPrintf(" Reset Slide Init Point. LastOutputID=%d New GestureId=%d\n", m_LastOutputID, id);
         // Measured from 8 units behind, so the first record of a slide reports 8.
         switch (id) {
-        case GID_SLIDE_UP: m_SlideStart.y += 8; break;
-        case GID_SLIDE_RIGHT: m_SlideStart.x -= 8; break;
-        case GID_SLIDE_DOWN: m_SlideStart.y -= 8; break;
-        case GID_SLIDE_LEFT: m_SlideStart.x += 8; break;
-        default: break;
+            case GID_SLIDE_UP: m_SlideStart.y += 8; break;
+            case GID_SLIDE_RIGHT: m_SlideStart.x -= 8; break;
+            case GID_SLIDE_DOWN: m_SlideStart.y -= 8; break;
+            case GID_SLIDE_LEFT: m_SlideStart.x += 8; break;
+            default: break;
         }
     }
     switch (id) {
-    case GID_SLIDE_UP: return m_SlideStart.y - centre.y;
-    case GID_SLIDE_RIGHT: return centre.x - m_SlideStart.x;
-    case GID_SLIDE_DOWN: return centre.y - m_SlideStart.y;
-    case GID_SLIDE_LEFT: return m_SlideStart.x - centre.x;
-    default: return 0;
+        case GID_SLIDE_UP: return m_SlideStart.y - centre.y;
+        case GID_SLIDE_RIGHT: return centre.x - m_SlideStart.x;
+        case GID_SLIDE_DOWN: return centre.y - m_SlideStart.y;
+        case GID_SLIDE_LEFT: return m_SlideStart.x - centre.x;
+        default: return 0;
     }
 }

@@ -13,25 +13,29 @@ struct PairRow {
 };
 
 const PairRow kLayoutRows[4][4] = {
-    {   // 1: P1 upper right, P2 lower left
+    {
+        // 1: P1 upper right, P2 lower left
         {GID_ZOOM_APART, {6, 20, 26}, 3},
         {GID_ZOOM_TOGETHER, {2, 60, 62}, 3},
         {GID_ROTATE_CW, {1, 7, 8, 30, 37, 38, 40, 41, 48, 50, 51, 58}, 12},
         {GID_ROTATE_CCW, {3, 4, 5, 10, 14, 15, 70, 73, 74, 80, 83, 84}, 12},
     },
-    {   // 2: P1 lower right, P2 upper left
+    {
+        // 2: P1 lower right, P2 upper left
         {GID_ZOOM_APART, {8, 40, 48}, 3},
         {GID_ZOOM_TOGETHER, {4, 80, 84}, 3},
         {GID_ROTATE_CW, {1, 2, 3, 50, 51, 52, 60, 62, 63, 70, 73, 74}, 12},
         {GID_ROTATE_CCW, {5, 6, 7, 10, 15, 16, 20, 26, 27, 30, 36, 37}, 12},
     },
-    {   // 3: P1 lower left, P2 upper right
+    {
+        // 3: P1 lower left, P2 upper right
         {GID_ZOOM_APART, {2, 60, 62}, 3},
         {GID_ZOOM_TOGETHER, {6, 20, 26}, 3},
         {GID_ROTATE_CW, {3, 4, 5, 10, 14, 15, 70, 73, 74, 80, 84, 85}, 12},
         {GID_ROTATE_CCW, {1, 7, 8, 30, 37, 38, 40, 47, 48, 50, 51, 58}, 12},
     },
-    {   // 4: P1 upper left, P2 lower right
+    {
+        // 4: P1 upper left, P2 lower right
         {GID_ZOOM_APART, {4, 80, 84}, 3},
         {GID_ZOOM_TOGETHER, {8, 40, 48}, 3},
         {GID_ROTATE_CW, {5, 6, 7, 10, 15, 16, 20, 25, 26, 30, 37, 38}, 12},
@@ -62,12 +66,14 @@ struct AxisRow {
 };
 
 const AxisRow kAxisRows[2][3] = {
-    {   // 5: side by side
+    {
+        // 5: side by side
         {GID_NONE, {{37, -1}, {73, -1}, {3, 70}, {7, 30}}, 4},
         {GID_SLIDE_UP, {{11, -1}, {1, 10}, {10, 1}}, 3},
         {GID_SLIDE_DOWN, {{55, -1}, {5, 50}, {50, 5}}, 3},
     },
-    {   // 6: one above the other
+    {
+        // 6: one above the other
         {GID_NONE, {{15, -1}, {51, -1}, {1, 50}, {5, 10}}, 4},
         {GID_SLIDE_RIGHT, {{33, -1}, {3, 30}, {30, 3}}, 3},
         {GID_SLIDE_LEFT, {{77, -1}, {7, 70}, {70, 7}}, 3},

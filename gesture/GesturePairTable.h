@@ -6,7 +6,7 @@
 
 // Layout of the two touches (from their previous points).
 enum PairLayout : int {
-    LAYOUT_CLOSE = 0,       // within 19 of each other on both axes
+    LAYOUT_CLOSE = 0,  // within 19 of each other on both axes
     LAYOUT_P1_UPPER_RIGHT = 1,
     LAYOUT_P1_LOWER_RIGHT = 2,
     LAYOUT_P1_LOWER_LEFT = 3,

@@ -113,24 +113,23 @@ bool CGestureRecognizer::IsRotateEvent(int width, int height, tagPOINT centre, i
     if (a || b) {
         m_Quadrant = 0;
         switch (JudgePointDirection_NoSlope(centre, m_RefCentre)) {
-        case DIR_UPRIGHT:
-            id = a ? GID_ROTATE_CCW : GID_ROTATE_CW;
-            m_Quadrant = a ? 2 : 4;
-            break;
-        case DIR_DOWNRIGHT:
-            id = a ? GID_ROTATE_CW : GID_ROTATE_CCW;
-            m_Quadrant = a ? 3 : 1;
-            break;
-        case DIR_DOWNLEFT:
-            id = a ? GID_ROTATE_CCW : GID_ROTATE_CW;
-            m_Quadrant = a ? 4 : 2;
-            break;
-        case DIR_UPLEFT:
-            id = a ? GID_ROTATE_CW : GID_ROTATE_CCW;
-            m_Quadrant = a ? 1 : 3;
-            break;
-        default:
-            break;
+            case DIR_UPRIGHT:
+                id = a ? GID_ROTATE_CCW : GID_ROTATE_CW;
+                m_Quadrant = a ? 2 : 4;
+                break;
+            case DIR_DOWNRIGHT:
+                id = a ? GID_ROTATE_CW : GID_ROTATE_CCW;
+                m_Quadrant = a ? 3 : 1;
+                break;
+            case DIR_DOWNLEFT:
+                id = a ? GID_ROTATE_CCW : GID_ROTATE_CW;
+                m_Quadrant = a ? 4 : 2;
+                break;
+            case DIR_UPLEFT:
+                id = a ? GID_ROTATE_CW : GID_ROTATE_CCW;
+                m_Quadrant = a ? 1 : 3;
+                break;
+            default: break;
         }
     }
     return Confirm(Kind::Rotate, id, width, height, true);

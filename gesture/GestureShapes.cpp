@@ -186,8 +186,8 @@ void CGestureRecognizer::IsFlick() {
         if (length[0] > length[1] / 10.0) {
             SetRecordId(GID_NONE);
         } else {
-            NewRecord().Flick = tagFlickInfo{Head(m_DragDirection[1] + 1, sizeof(tagFlickInfo), m_StartPoint),
-                                             distanceX, distanceY, 0};
+            NewRecord().Flick =
+                tagFlickInfo{Head(m_DragDirection[1] + 1, sizeof(tagFlickInfo), m_StartPoint), distanceX, distanceY, 0};
         }
     }
 }

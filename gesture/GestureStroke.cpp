@@ -58,8 +58,9 @@ void CGestureRecognizer::AddPoint(tagPOINT p) {
         m_AnchorPoint = m_CurrentPoint;
         m_bTestNextPoint = false;
     }
-    DBGPRINT(LOG_GESTURE, "<Gesture> DragEvent dX[%02d] dY[%02d] / m_CurrentDragDirection[%02d] / m_DragDirectionCount[%02d]",
-             dx, dy, m_CurrentDragDirection, m_DragDirectionCount);
+    DBGPRINT(LOG_GESTURE,
+             "<Gesture> DragEvent dX[%02d] dY[%02d] / m_CurrentDragDirection[%02d] / m_DragDirectionCount[%02d]", dx,
+             dy, m_CurrentDragDirection, m_DragDirectionCount);
 }
 
 void CGestureRecognizer::ClearLineShake() {

@@ -85,8 +85,8 @@ int CTouch::GetDevInfo() {
 }
 
 void CTouch::ScanTable(tagTableScan* scan) const {
-    scan->count = m_pShareTable ? CopyUsedDeviceEntries(m_pShareTable, scan->entries, scan->indices, kMaxManagedDevices)
-                                : 0;
+    scan->count =
+        m_pShareTable ? CopyUsedDeviceEntries(m_pShareTable, scan->entries, scan->indices, kMaxManagedDevices) : 0;
 }
 
 int CTouch::CheckFirstDevPath(const tagTableScan& scan) const {
@@ -219,8 +219,8 @@ void CTouch::ShowDevice(const tagNewPort& added, int position) {
     m_pGeneralTab->m_DeviceSlot[position] = added.slot;
     m_pGeneralTab->m_DeviceInterface[position] = added.port->m_DevInterface;
     m_DeviceCount = PortCount();
-    m_pGeneralTab->emitAddIcon(position, QString::fromLatin1(added.slot.DevicePath,
-                                                             strnlen(added.slot.DevicePath, kDeviceTextSize)));
+    m_pGeneralTab->emitAddIcon(
+        position, QString::fromLatin1(added.slot.DevicePath, strnlen(added.slot.DevicePath, kDeviceTextSize)));
 }
 
 void CTouch::DeletePort(CPort* port) {
@@ -333,8 +333,7 @@ int CTouch::PortCount() const {
 // that it never builds a second port for one controller.
 void CTouch::TakePnPChanges() {
     const int before = PortCount();
-    while (RemoveDevice() >= 0) {
-    }
+    while (RemoveDevice() >= 0) {}
     std::vector<std::pair<tagNewPort, int>> linked;
     std::vector<CPort*> dropped;
     {

@@ -33,20 +33,13 @@ void GetOpt(int argc, char** argv, tagUtilityParam* param) {
     int option;
     while ((option = getopt(argc, argv, "d:p:vV")) != -1) {
         switch (option) {
-        case 'd':
-            DbgLevel = static_cast<unsigned long>(static_cast<long>(static_cast<int32_t>(DecimalOption(optarg))));
-            break;
-        case 'p':
-            ShowDebugPosition = static_cast<uint8_t>(DecimalOption(optarg));
-            break;
-        case 'v':
-            param->ShowVersion = 1;
-            break;
-        case 'V':
-            param->ShowVersionLong = 1;
-            break;
-        default:
-            break;
+            case 'd':
+                DbgLevel = static_cast<unsigned long>(static_cast<long>(static_cast<int32_t>(DecimalOption(optarg))));
+                break;
+            case 'p': ShowDebugPosition = static_cast<uint8_t>(DecimalOption(optarg)); break;
+            case 'v': param->ShowVersion = 1; break;
+            case 'V': param->ShowVersionLong = 1; break;
+            default: break;
         }
     }
 }

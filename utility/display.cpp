@@ -157,9 +157,7 @@ void CDisplayTab::changeDisplayMode() {
     emitChangeValue();
 }
 
-void CDisplayTab::Warn(const QString& text) {
-    QMessageBox::warning(this, tr("Warning!"), text, QMessageBox::Ok);
-}
+void CDisplayTab::Warn(const QString& text) { QMessageBox::warning(this, tr("Warning!"), text, QMessageBox::Ok); }
 
 // editingFinished comes again when the warning box takes the focus: while a box is open the
 // edit is not checked again, so each refused entry gets one box.

@@ -14,9 +14,7 @@
 
 namespace {
 
-uint8_t WithBit(uint8_t byte, uint8_t bit, bool on) {
-    return static_cast<uint8_t>(on ? (byte | bit) : (byte & ~bit));
-}
+uint8_t WithBit(uint8_t byte, uint8_t bit, bool on) { return static_cast<uint8_t>(on ? (byte | bit) : (byte & ~bit)); }
 
 }  // namespace
 

@@ -14,8 +14,8 @@
 #include "cal25p.h"
 #include "cal4p.h"
 #include "cal9p.h"
-#include "draw.h"
 #include "ctouch.h"
+#include "draw.h"
 #include "frame.h"
 
 namespace {

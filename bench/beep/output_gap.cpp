@@ -59,8 +59,10 @@ int main(int argc, char* argv[]) {
     while (reports < want && read(fd, &ev, sizeof ev) == static_cast<ssize_t>(sizeof ev)) {
         if (ev.type != EV_SYN || ev.code != SYN_REPORT) continue;
         const double at = Millis(ev);
-        if (reports == 0) first = at;
-        else if (at - last > largest) largest = at - last;
+        if (reports == 0)
+            first = at;
+        else if (at - last > largest)
+            largest = at - last;
         last = at;
         ++reports;
     }

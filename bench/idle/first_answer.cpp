@@ -1,8 +1,8 @@
 // first-answer: how long a front end that has just attached waits for its first answer. Each
 // round attaches the rings of manager entry INDEX, sends a get request, takes its reply and
-// detaches, then pauses (PAUSE ms and up to 100 ms more) so that the daemon sees it gone; with --stay it attaches once and times
-// each request of the front end that stays attached instead. The time runs from the attach to
-// the whole reply. Prints "rounds N p50 U us p99 U us max U us".
+// detaches, then pauses (PAUSE ms and up to 100 ms more) so that the daemon sees it gone; with --stay it attaches once
+// and times each request of the front end that stays attached instead. The time runs from the attach to the whole
+// reply. Prints "rounds N p50 U us p99 U us max U us".
 #include <unistd.h>
 
 #include <algorithm>

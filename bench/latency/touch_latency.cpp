@@ -263,7 +263,8 @@ int main(int argc, char** argv) {
     Drain(fd);
     const long long writesAfter = WriteCalls(pid);
     if (writesBefore >= 0 && writesAfter >= 0) {
-        std::printf("writes %.3f per report\n", static_cast<double>(writesAfter - writesBefore) / static_cast<double>(count));
+        std::printf("writes %.3f per report\n",
+                    static_cast<double>(writesAfter - writesBefore) / static_cast<double>(count));
     }
     if (wakeupsBefore >= 0 && wakeupsAfter >= 0) {
         std::printf("wakeups %.3f per report\n",

@@ -31,7 +31,8 @@ void BM_ContactThroughDevice(benchmark::State& state) {
     device.m_bCalibValid = 1;
     device.m_LinzEnable = 1;
     device.m_CalInfo = tagCalInfo{150, 180, 1900, 120, 110, 1890, 1960, 1930};
-    for (int i = 0; i < kLinzPoints; ++i) device.m_LinzInfo.Delta[i] = tagLinzDelta{int16_t(i % 7 - 3), int16_t(i % 5 - 2)};
+    for (int i = 0; i < kLinzPoints; ++i)
+        device.m_LinzInfo.Delta[i] = tagLinzDelta{int16_t(i % 7 - 3), int16_t(i % 5 - 2)};
     device.m_EdgeInfo = tagEdgeInfo{120, 120, 120, 120, 1, {}};
 
     long frame = 0;

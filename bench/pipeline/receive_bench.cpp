@@ -90,9 +90,9 @@ void BM_SerialStreamIntoSlots(benchmark::State& state) {
     std::vector<uint8_t> stream;
     for (int id = 0; id < 10; ++id) {
         const int x = 200 + id * 150, y = 300 + id * 120;
-        stream.insert(stream.end(), {0x81, static_cast<uint8_t>(x >> 7), static_cast<uint8_t>(x & 0x7F),
-                                     static_cast<uint8_t>(y >> 7), static_cast<uint8_t>(y & 0x7F),
-                                     static_cast<uint8_t>('A' + id)});
+        stream.insert(stream.end(),
+                      {0x81, static_cast<uint8_t>(x >> 7), static_cast<uint8_t>(x & 0x7F), static_cast<uint8_t>(y >> 7),
+                       static_cast<uint8_t>(y & 0x7F), static_cast<uint8_t>('A' + id)});
     }
     tagSerialFramer framer{};
     SlotSink slots;

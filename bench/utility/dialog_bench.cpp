@@ -19,7 +19,6 @@
 #include "ctouch.h"
 #include "frame.h"
 
-
 namespace {
 
 constexpr int kRuns = 5;
@@ -72,9 +71,7 @@ int main(int argc, char** argv) {
     qint64 worst = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worst = std::max(worst, tick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { worst = std::max(worst, tick.restart()); });
     std::vector<double> stalls;
     for (int plug = 0; plug < kRuns; ++plug) {
         const int rows = dialog.m_pGeneralTab->m_pDeviceList->count();

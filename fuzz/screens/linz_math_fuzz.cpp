@@ -89,11 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MapPoints(&in, corner);
             break;
         }
-        case 1:
-            InterpolateCell(&in);
-            break;
-        default:
-            WholeRun(&in);
+        case 1: InterpolateCell(&in); break;
+        default: WholeRun(&in);
     }
     return 0;
 }

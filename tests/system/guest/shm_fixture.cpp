@@ -3,12 +3,12 @@
 //   shm_fixture table KEY PID       a manager table with two used entries, one unterminated path
 //   shm_fixture ring KEY R W SIZE HEX   a ring with these indices, HEX stored from index R on
 //   shm_fixture small KEY           a segment too small for either
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include "Hex.h"
 #include "PortFifo.h"
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
         r->ReadIndex = std::atoi(argv[3]);
         r->WriteIndex = std::atoi(argv[4]);
         r->Size = std::atoi(argv[5]);
-        for (size_t i = 0; i < data.size(); ++i) r->Data[(static_cast<size_t>(r->ReadIndex) + i) % kFifoDataSize] = data[i];
+        for (size_t i = 0; i < data.size(); ++i)
+            r->Data[(static_cast<size_t>(r->ReadIndex) + i) % kFifoDataSize] = data[i];
         return 0;
     }
     if (what == "small" && argc == 3) {

@@ -13,7 +13,6 @@
 #include "ctouch.h"
 #include "frame.h"
 
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     CUtilityApp app(argc, argv);

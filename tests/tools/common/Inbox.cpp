@@ -45,8 +45,7 @@ bool Inbox::WaitCommand(const Words& words, std::string& error) {
     }
     if (WaitFor(prefix, static_cast<int>(timeout))) return true;
     if (!stop::Requested()) {
-        error = words[0] + ": nothing beginning with '" + ToHex(prefix) + "' within " +
-                std::to_string(timeout) + " ms";
+        error = words[0] + ": nothing beginning with '" + ToHex(prefix) + "' within " + std::to_string(timeout) + " ms";
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 #include "Script.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "Hex.h"
 #include "Stop.h"
@@ -43,8 +43,7 @@ bool SplitWords(const std::string& line, Words& words, std::string& error) {
     return true;
 }
 
-bool SplitKeyValues(const Words& words, size_t first, std::map<std::string, std::string>& out,
-                    std::string& error) {
+bool SplitKeyValues(const Words& words, size_t first, std::map<std::string, std::string>& out, std::string& error) {
     for (size_t i = first; i < words.size(); ++i) {
         size_t eq = words[i].find('=');
         if (eq == std::string::npos || eq == 0) {

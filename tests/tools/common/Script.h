@@ -14,8 +14,7 @@ using Words = std::vector<std::string>;
 // Splits one line; false (error set) on an unclosed quote.
 bool SplitWords(const std::string& line, Words& words, std::string& error);
 // Splits "key=value" words into a map; false (error set) on a word without '=' or a key twice.
-bool SplitKeyValues(const Words& words, size_t first, std::map<std::string, std::string>& out,
-                    std::string& error);
+bool SplitKeyValues(const Words& words, size_t first, std::map<std::string, std::string>& out, std::string& error);
 
 class Script {
 public:

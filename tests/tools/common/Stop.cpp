@@ -1,13 +1,13 @@
 #include "Stop.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <initializer_list>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 std::atomic<bool> g_Requested{false};
@@ -49,7 +49,9 @@ bool Sleep(int ms) {
     while (!Requested()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0) return true;
-        struct pollfd wake {Fd(), POLLIN, 0};
+        struct pollfd wake {
+            Fd(), POLLIN, 0
+        };
         poll(&wake, 1, static_cast<int>(left));
     }
     return false;
@@ -57,7 +59,9 @@ bool Sleep(int ms) {
 
 void WaitForever() {
     while (!Requested()) {
-        struct pollfd wake {Fd(), POLLIN, 0};
+        struct pollfd wake {
+            Fd(), POLLIN, 0
+        };
         poll(&wake, 1, -1);
     }
 }

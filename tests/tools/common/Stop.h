@@ -4,10 +4,10 @@
 #define TOVINIX_TOOLS_STOP_H
 
 namespace stop {
-bool Install();   // false when the wake-up pipe cannot be made
-void Request();   // async-signal-safe
+bool Install();  // false when the wake-up pipe cannot be made
+void Request();  // async-signal-safe
 bool Requested();
-int Fd();         // readable once a stop was requested: add it to poll() sets
+int Fd();            // readable once a stop was requested: add it to poll() sets
 bool Sleep(int ms);  // false when a stop came first
 void WaitForever();  // until a stop is requested
 }  // namespace stop

@@ -1,17 +1,17 @@
 // evread: finds an input device by name and prints its identity, capabilities, axis ranges and
 // then its events, in a stable text form for tests.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/input.h>
-#include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 #include "EventNames.h"
@@ -44,9 +44,7 @@ Bits GetBits(int fd, int type, int max) {
     return bits;
 }
 
-bool Has(const Bits& bits, int n) {
-    return (bits[static_cast<size_t>(n / kLongBits)] >> (n % kLongBits)) & 1UL;
-}
+bool Has(const Bits& bits, int n) { return (bits[static_cast<size_t>(n / kLongBits)] >> (n % kLongBits)) & 1UL; }
 
 std::vector<int> DeviceNumbers() {
     std::vector<int> numbers;
@@ -87,10 +85,10 @@ int FindByName(const std::string& name, int nth, std::string& path) {
 void PrintIdentity(int fd, const std::string& path) {
     std::printf("device %s\n", path.c_str());
     std::printf("name \"%s\"\n", DeviceName(fd).c_str());
-    input_id id {};
+    input_id id{};
     ioctl(fd, EVIOCGID, &id);
-    std::printf("id bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n", id.bustype, id.vendor,
-                id.product, id.version);
+    std::printf("id bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n", id.bustype, id.vendor, id.product,
+                id.version);
     Bits types = GetBits(fd, 0, EV_MAX);
     std::string line = "types";
     for (int t = 0; t <= EV_MAX; ++t)
@@ -113,19 +111,17 @@ void PrintIdentity(int fd, const std::string& path) {
     if (Has(types, EV_ABS)) {
         Bits axes = GetBits(fd, EV_ABS, ABS_MAX);
         for (int a = 0; a <= ABS_MAX; ++a) {
-            input_absinfo info {};
+            input_absinfo info{};
             if (!Has(axes, a) || ioctl(fd, EVIOCGABS(a), &info) < 0) continue;
-            std::printf("abs %s min %d max %d fuzz %d flat %d resolution %d\n",
-                        evnames::CodeName(EV_ABS, a).c_str(), info.minimum, info.maximum, info.fuzz,
-                        info.flat, info.resolution);
+            std::printf("abs %s min %d max %d fuzz %d flat %d resolution %d\n", evnames::CodeName(EV_ABS, a).c_str(),
+                        info.minimum, info.maximum, info.fuzz, info.flat, info.resolution);
         }
     }
 }
 
 std::string EventText(const input_event& ev) {
     if (ev.type == EV_SYN) return evnames::CodeName(EV_SYN, ev.code);
-    return evnames::TypeName(ev.type) + " " + evnames::CodeName(ev.type, ev.code) + " " +
-           std::to_string(ev.value);
+    return evnames::TypeName(ev.type) + " " + evnames::CodeName(ev.type, ev.code) + " " + std::to_string(ev.value);
 }
 
 // Prints events until the end condition; returns the end's name.
@@ -177,7 +173,7 @@ int main(int argc, char** argv) {
                   : arg == "--timeout" ? number(3600000, timeoutMs)
                   : arg == "--nth"     ? number(1000, nth) && nth > 0
                   : arg == "--path"    ? (i + 1 < argc && !(path = argv[++i]).empty())
-                  : (name.empty() && arg[0] != '-' && !(name = arg).empty());
+                                       : (name.empty() && arg[0] != '-' && !(name = arg).empty());
         if (!ok) {
             std::fputs(kUsage, stderr);
             return 2;
@@ -194,13 +190,14 @@ int main(int argc, char** argv) {
         fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } else {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while ((fd = FindByName(name, static_cast<int>(nth), path)) < 0 &&
-               std::chrono::steady_clock::now() < end && stop::Sleep(20)) {
-        }
+        while ((fd = FindByName(name, static_cast<int>(nth), path)) < 0 && std::chrono::steady_clock::now() < end &&
+               stop::Sleep(20)) {}
     }
     if (fd < 0) {
-        if (path.empty()) std::printf("error no input device named \"%s\"\n", name.c_str());
-        else std::printf("error cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        if (path.empty())
+            std::printf("error no input device named \"%s\"\n", name.c_str());
+        else
+            std::printf("error cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return 1;
     }
     PrintIdentity(fd, path);

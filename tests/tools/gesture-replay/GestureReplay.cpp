@@ -1,8 +1,8 @@
 #include "GestureReplay.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +81,8 @@ private:
         return tv;
     }
 
-    bool Ints(const std::vector<std::string>& w, size_t n, long low, long high, std::vector<long>& v, std::string& error) {
+    bool Ints(const std::vector<std::string>& w, size_t n, long low, long high, std::vector<long>& v,
+              std::string& error) {
         if (w.size() != n + 1) {
             error = w[0] + " takes " + std::to_string(n) + " numbers";
             return false;
@@ -162,7 +163,8 @@ private:
                 return false;
             }
             const tagPOINT centre{static_cast<int32_t>(n[2]), static_cast<int32_t>(n[3])};
-            RecordResult(call, m_Engine.UpdateRectangle(static_cast<int16_t>(n[0]), static_cast<int16_t>(n[1]), centre));
+            RecordResult(call,
+                         m_Engine.UpdateRectangle(static_cast<int16_t>(n[0]), static_cast<int16_t>(n[1]), centre));
         } else {
             error = "unknown call " + name;
             return false;
@@ -205,33 +207,32 @@ std::string FormatGestureRecord(const tagGestureInfo* record) {
     std::string text = Printf("id=%d size=%d x=%d y=%d", record->GestureID, record->Size, record->X, record->Y);
     const int id = record->GestureID;
     switch (record->Size) {
-    case sizeof(tagCircleInfo):
-        if (id == GID_CIRCLE_CW || id == GID_CIRCLE_CCW) {
-            text += Printf(" diameter=%d", reinterpret_cast<const tagCircleInfo*>(record)->Diameter);
-        } else {
-            text += Printf(" distance=%d", reinterpret_cast<const tagSlideInfo*>(record)->Distance);
+        case sizeof(tagCircleInfo):
+            if (id == GID_CIRCLE_CW || id == GID_CIRCLE_CCW) {
+                text += Printf(" diameter=%d", reinterpret_cast<const tagCircleInfo*>(record)->Diameter);
+            } else {
+                text += Printf(" distance=%d", reinterpret_cast<const tagSlideInfo*>(record)->Distance);
+            }
+            break;
+        case sizeof(tagFlickInfo): {
+            const auto* flick = reinterpret_cast<const tagFlickInfo*>(record);
+            text += Printf(" dx=%d dy=%d duration=%d", flick->DistanceX, flick->DistanceY, flick->Duration);
+            break;
         }
-        break;
-    case sizeof(tagFlickInfo): {
-        const auto* flick = reinterpret_cast<const tagFlickInfo*>(record);
-        text += Printf(" dx=%d dy=%d duration=%d", flick->DistanceX, flick->DistanceY, flick->Duration);
-        break;
-    }
-    case sizeof(tagZoomInfo):
-        if (id == GID_ROTATE_CW || id == GID_ROTATE_CCW) {
-            text += Printf(" angle=%.2f", reinterpret_cast<const tagRotateInfo*>(record)->Angle);
-        } else if (id == GID_ZOOM_APART || id == GID_ZOOM_TOGETHER) {
-            const auto* zoom = reinterpret_cast<const tagZoomInfo*>(record);
-            text += Printf(" width=%d height=%d", zoom->Width, zoom->Height);
-        } else {
-            // A zoom or a rotation whose id the confirmation took back: the kind is not known.
-            const auto* bytes = reinterpret_cast<const unsigned char*>(record) + sizeof(tagGestureInfo);
-            text += " payload=";
-            for (size_t i = 0; i < 8; ++i) text += Printf("%02x", bytes[i]);
-        }
-        break;
-    default:
-        break;
+        case sizeof(tagZoomInfo):
+            if (id == GID_ROTATE_CW || id == GID_ROTATE_CCW) {
+                text += Printf(" angle=%.2f", reinterpret_cast<const tagRotateInfo*>(record)->Angle);
+            } else if (id == GID_ZOOM_APART || id == GID_ZOOM_TOGETHER) {
+                const auto* zoom = reinterpret_cast<const tagZoomInfo*>(record);
+                text += Printf(" width=%d height=%d", zoom->Width, zoom->Height);
+            } else {
+                // A zoom or a rotation whose id the confirmation took back: the kind is not known.
+                const auto* bytes = reinterpret_cast<const unsigned char*>(record) + sizeof(tagGestureInfo);
+                text += " payload=";
+                for (size_t i = 0; i < 8; ++i) text += Printf("%02x", bytes[i]);
+            }
+            break;
+        default: break;
     }
     return text;
 }

@@ -1,14 +1,14 @@
 // hidraw-probe: prints what a hidraw node tells about its device, writes output reports to it
 // and reads input reports from it, as a host program sees them.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <poll.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Hex.h"
@@ -32,7 +32,7 @@ int Fail(const char* what) {
 }
 
 int PrintIdentity(int fd) {
-    hidraw_devinfo info {};
+    hidraw_devinfo info{};
     if (ioctl(fd, HIDIOCGRAWINFO, &info) < 0) return Fail("HIDIOCGRAWINFO");
     std::printf("info bus 0x%04x vendor 0x%04x product 0x%04x\n", static_cast<unsigned>(info.bustype),
                 static_cast<unsigned>(static_cast<uint16_t>(info.vendor)),
@@ -45,7 +45,7 @@ int PrintIdentity(int fd) {
     std::printf("phys \"%s\"\n", text);
     int size = 0;
     if (ioctl(fd, HIDIOCGRDESCSIZE, &size) < 0) return Fail("HIDIOCGRDESCSIZE");
-    hidraw_report_descriptor desc {};
+    hidraw_report_descriptor desc{};
     desc.size = static_cast<uint32_t>(size);
     if (ioctl(fd, HIDIOCGRDESC, &desc) < 0) return Fail("HIDIOCGRDESC");
     std::printf("rdesc %s\n", ToHex(desc.value, std::min<size_t>(desc.size, sizeof desc.value)).c_str());
@@ -62,7 +62,9 @@ int GetFeature(int fd, uint8_t id) {
 
 int ReadReports(int fd, long long count, long long timeoutMs) {
     for (long long i = 0; i < count; ++i) {
-        struct pollfd in {fd, POLLIN, 0};
+        struct pollfd in {
+            fd, POLLIN, 0
+        };
         int ready = poll(&in, 1, static_cast<int>(timeoutMs));
         if (ready == 0) {
             std::printf("error read: no input report within %lld ms\n", timeoutMs);
@@ -118,8 +120,10 @@ int main(int argc, char** argv) {
     for (const Bytes& report : writes) {
         if (status != 0) break;
         ssize_t written = write(fd, report.data(), report.size());
-        if (written < 0) status = Fail("write");
-        else std::printf("wrote %zd\n", written);
+        if (written < 0)
+            status = Fail("write");
+        else
+            std::printf("wrote %zd\n", written);
     }
     for (uint8_t feature : features)
         if (status == 0) status = GetFeature(fd, feature);

@@ -271,8 +271,10 @@ bool RingClient::Poke(const Words& words, std::string& error) {
         return false;
     }
     tagPortFIFO* ring = words[1] == "a2d" ? m_A2D : m_D2A;
-    int32_t* field = words[2] == "read" ? &ring->ReadIndex : words[2] == "write" ? &ring->WriteIndex
-                     : words[2] == "size" ? &ring->Size : nullptr;
+    int32_t* field = words[2] == "read"    ? &ring->ReadIndex
+                     : words[2] == "write" ? &ring->WriteIndex
+                     : words[2] == "size"  ? &ring->Size
+                                           : nullptr;
     if (!field) {
         error = "no such field: " + words[2];
         return false;

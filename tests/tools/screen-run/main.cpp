@@ -45,12 +45,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     int option;
     while ((option = getopt(argc, argv, "p:f:nd:D:")) != -1) {
         switch (option) {
-        case 'p': options->path = optarg; break;
-        case 'f': options->family = std::atoi(optarg); break;
-        case 'n': options->noTimer = true; break;
-        case 'd': options->mask = std::strtoul(optarg, nullptr, 0); break;
-        case 'D': options->display = optarg; break;
-        default: return false;
+            case 'p': options->path = optarg; break;
+            case 'f': options->family = std::atoi(optarg); break;
+            case 'n': options->noTimer = true; break;
+            case 'd': options->mask = std::strtoul(optarg, nullptr, 0); break;
+            case 'D': options->display = optarg; break;
+            default: return false;
         }
     }
     if (optind + 1 != argc) return false;

@@ -1,20 +1,20 @@
 #include "PtyPort.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 struct Rate {
     speed_t code;
     long bps;
 };
-const Rate kRates[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},   {B9600, 9600},
-                       {B19200, 19200},   {B38400, 38400},   {B57600, 57600}, {B115200, 115200},
+const Rate kRates[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},    {B9600, 9600},
+                       {B19200, 19200},   {B38400, 38400},   {B57600, 57600},  {B115200, 115200},
                        {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -49,7 +49,7 @@ bool PtyPort::Open(std::string& error) {
         return false;
     }
     // Raw from the start: no echo of what the simulator sends before the host sets the line.
-    termios tio {};
+    termios tio{};
     tcgetattr(m_Slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(m_Slave, TCSANOW, &tio);
@@ -74,7 +74,7 @@ bool PtyPort::Link(const std::string& path, std::string& error) {
 }
 
 long PtyPort::Baud() const {
-    termios tio {};
+    termios tio{};
     // On a pty the master reports the slave's settings.
     if (tcgetattr(m_Master, &tio) != 0) return -1;
     speed_t speed = cfgetospeed(&tio);

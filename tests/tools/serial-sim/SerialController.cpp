@@ -1,8 +1,8 @@
 #include "SerialController.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "Stop.h"
 
@@ -121,8 +121,10 @@ void SerialController::OnFrame(const Bytes& frame) {
         } else {
             for (const Bytes& reply : replies) {
                 std::string error;
-                if (m_Port.Send(reply, error)) m_Log.Line("sent " + ToHex(reply));
-                else m_Log.Line("error " + error);
+                if (m_Port.Send(reply, error))
+                    m_Log.Line("sent " + ToHex(reply));
+                else
+                    m_Log.Line("error " + error);
             }
         }
     }

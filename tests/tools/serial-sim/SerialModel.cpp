@@ -13,8 +13,11 @@ bool SerialModel::SetMode(const std::string& name, std::string& error) {
     static const struct {
         const char* name;
         SerialMode mode;
-    } kModes[] = {{"rules", SerialMode::Rules},   {"firmware", SerialMode::Firmware}, {"boot", SerialMode::Boot},
-                  {"silent", SerialMode::Silent}, {"garbage", SerialMode::Garbage}};
+    } kModes[] = {{"rules", SerialMode::Rules},
+                  {"firmware", SerialMode::Firmware},
+                  {"boot", SerialMode::Boot},
+                  {"silent", SerialMode::Silent},
+                  {"garbage", SerialMode::Garbage}};
     for (const auto& entry : kModes) {
         if (name == entry.name) {
             m_Mode.store(entry.mode);
@@ -30,13 +33,11 @@ std::vector<Bytes> SerialModel::Answer(const Bytes& frame) const {
     if (frame.size() < 3 || (mode != SerialMode::Firmware && mode != SerialMode::Boot)) return {};
     const bool firmware = mode == SerialMode::Firmware;
     switch (frame[2]) {
-        case 'A':
-            return {Bytes{kHeader, 0x01, 'A'}};
+        case 'A': return {Bytes{kHeader, 0x01, 'A'}};
         case '9':
             // Bytes 4 and 5 tell boot firmware (not 0) from firmware (both 0).
             return {Bytes{kHeader, 0x04, '9', 0x04, static_cast<uint8_t>(firmware ? 0 : 1), 0x00}};
-        default:
-            break;
+        default: break;
     }
     if (!firmware) return {};
     switch (frame[2]) {
@@ -51,14 +52,10 @@ std::vector<Bytes> SerialModel::Answer(const Bytes& frame) const {
             if (reply.empty()) return {};
             return {reply};
         }
-        case 'D':
-            return {TextReply('D', m_FWVersion)};
-        case 'E':
-            return {TextReply('E', m_ModelName)};
-        case 'F':
-            return {TextReply('F', m_TypeName)};
-        default:
-            return {};
+        case 'D': return {TextReply('D', m_FWVersion)};
+        case 'E': return {TextReply('E', m_ModelName)};
+        case 'F': return {TextReply('F', m_TypeName)};
+        default: return {};
     }
 }
 
@@ -68,7 +65,8 @@ Bytes SerialModel::ChallengeReply(const Bytes& frame) const {
     for (int i = 0; i < 4; ++i) record.Challenge[i] = frame[3 + i];
     if (!AnswerChallenge(static_cast<char>(frame[2]), &record)) return {};
     return Bytes{kChallengeHeader, kChallengeLength, static_cast<uint8_t>(kChallengeAnswer),
-                 record.Answer[0], record.Answer[1], record.Answer[2], record.Answer[3]};
+                 record.Answer[0], record.Answer[1], record.Answer[2],
+                 record.Answer[3]};
 }
 
 Bytes SerialModel::EEPROMReply(const Bytes& frame) const {

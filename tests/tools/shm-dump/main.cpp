@@ -1,12 +1,12 @@
 // shm-dump: prints the daemon's manager table or one controller ring from System V shared
 // memory as stable text. Read-only: attaches an existing segment and never creates one.
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include "Hex.h"
 #include "PortFifo.h"
@@ -32,7 +32,7 @@ const void* Attach(int key, size_t need) {
         std::printf("error no segment with key 0x%08x: %s\n", static_cast<unsigned>(key), std::strerror(errno));
         return nullptr;
     }
-    shmid_ds info {};
+    shmid_ds info{};
     if (shmctl(id, IPC_STAT, &info) != 0) {
         std::printf("error cannot read segment 0x%08x: %s\n", static_cast<unsigned>(key), std::strerror(errno));
         return nullptr;
@@ -84,9 +84,7 @@ std::string Text(const char* field, size_t size) {
     return text;
 }
 
-bool Alive(int32_t pid) {
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
-}
+bool Alive(int32_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 int PrintTable(int key) {
     ManagerShareMemoryTable t;
@@ -99,11 +97,12 @@ int PrintTable(int key) {
     std::printf("NumsofDevices %d\n", t.NumsofDevices);
     for (int i = 0; i < kMaxManagedDevices; ++i) {
         const DeviceInfoInShareMem& e = t.DeviceInfo[i];
-        std::printf("DeviceInfo %d DevicePath %s DevInterface %u Align %s DeviceD2AKey 0x%08x DeviceD2ASize %d "
-                    "DeviceA2DKey 0x%08x DeviceA2DSize %d\n",
-                    i, Text(e.DevicePath, sizeof e.DevicePath).c_str(), e.DevInterface,
-                    ToHex(e.Align, sizeof e.Align).c_str(), static_cast<unsigned>(e.DeviceD2AKey),
-                    e.DeviceD2ASize, static_cast<unsigned>(e.DeviceA2DKey), e.DeviceA2DSize);
+        std::printf(
+            "DeviceInfo %d DevicePath %s DevInterface %u Align %s DeviceD2AKey 0x%08x DeviceD2ASize %d "
+            "DeviceA2DKey 0x%08x DeviceA2DSize %d\n",
+            i, Text(e.DevicePath, sizeof e.DevicePath).c_str(), e.DevInterface, ToHex(e.Align, sizeof e.Align).c_str(),
+            static_cast<unsigned>(e.DeviceD2AKey), e.DeviceD2ASize, static_cast<unsigned>(e.DeviceA2DKey),
+            e.DeviceA2DSize);
     }
     return 0;
 }
@@ -113,8 +112,8 @@ int PrintRing(int key) {
     if (!ReadSegment(key, r)) return 1;
     std::printf("ReadIndex %d\nWriteIndex %d\nSize %d\n", r.ReadIndex, r.WriteIndex, r.Size);
     // Indices come from another process: only a consistent ring is walked.
-    if (r.Size <= 0 || r.Size > kFifoDataSize || r.ReadIndex < 0 || r.ReadIndex >= r.Size ||
-        r.WriteIndex < 0 || r.WriteIndex >= r.Size) {
+    if (r.Size <= 0 || r.Size > kFifoDataSize || r.ReadIndex < 0 || r.ReadIndex >= r.Size || r.WriteIndex < 0 ||
+        r.WriteIndex >= r.Size) {
         std::printf("Pending invalid\n");
         return 0;
     }

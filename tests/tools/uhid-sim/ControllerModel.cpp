@@ -51,7 +51,8 @@ bool ControllerModel::Configure(const Words& words, std::string& error) {
             m_Size = static_cast<size_t>(number);
         } else if (key == "eeprom" && ParseHex(value, bytes) && (bytes.size() == 126 || bytes.size() == 128)) {
             m_EEPROM.clear();
-            for (size_t i = 0; i < bytes.size(); i += 2) m_EEPROM.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+            for (size_t i = 0; i < bytes.size(); i += 2)
+                m_EEPROM.push_back(static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
             if (m_EEPROM.size() == kWords - 1) AddSum(m_EEPROM);
         } else {
             error = "bad controller key '" + key + "=" + value + "'";

@@ -1,10 +1,10 @@
 #include "HidrawNode.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "Stop.h"
 

@@ -1,12 +1,12 @@
 #include "UhidDevice.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/uhid.h>
-#include <memory>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "Stop.h"
 
@@ -75,7 +75,7 @@ bool UhidDevice::Destroy(std::string& error) {
         error = "no device to destroy";
         return false;
     }
-    uhid_event event {};
+    uhid_event event{};
     event.type = UHID_DESTROY;
     m_Created = false;
     return Send(&event, sizeof event.type, error);
@@ -90,7 +90,7 @@ bool UhidDevice::Input(const Bytes& report, std::string& error) {
         error = "an input report has 1 to 4096 bytes";
         return false;
     }
-    uhid_event event {};
+    uhid_event event{};
     event.type = UHID_INPUT2;
     event.u.input2.size = static_cast<uint16_t>(report.size());
     std::memcpy(event.u.input2.data, report.data(), report.size());
@@ -129,7 +129,7 @@ void UhidDevice::Dispatch(const uhid_event& event) {
         case UHID_GET_REPORT: {
             Bytes report;
             int err = m_Listener.OnGetReport(event.u.get_report.rnum, event.u.get_report.rtype, report);
-            uhid_event reply {};
+            uhid_event reply{};
             reply.type = UHID_GET_REPORT_REPLY;
             reply.u.get_report_reply.id = event.u.get_report.id;
             reply.u.get_report_reply.err = static_cast<uint16_t>(err);
@@ -143,7 +143,7 @@ void UhidDevice::Dispatch(const uhid_event& event) {
             size_t size = std::min<size_t>(event.u.set_report.size, UHID_DATA_MAX);
             int err = m_Listener.OnSetReport(event.u.set_report.rnum, event.u.set_report.rtype,
                                              Bytes(event.u.set_report.data, event.u.set_report.data + size));
-            uhid_event reply {};
+            uhid_event reply{};
             reply.type = UHID_SET_REPORT_REPLY;
             reply.u.set_report_reply.id = event.u.set_report.id;
             reply.u.set_report_reply.err = static_cast<uint16_t>(err);

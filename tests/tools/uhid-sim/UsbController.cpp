@@ -6,8 +6,8 @@
 namespace {
 constexpr int kNodeTimeoutMs = 5000;
 
-bool TakeNumber(std::map<std::string, std::string>& keys, const char* key, long long max,
-                uint32_t& out, std::string& error) {
+bool TakeNumber(std::map<std::string, std::string>& keys, const char* key, long long max, uint32_t& out,
+                std::string& error) {
     auto found = keys.find(key);
     if (found == keys.end()) return true;
     long long value = 0;
@@ -59,8 +59,7 @@ bool UsbController::Create(const Words& words, std::string& error) {
     if (!TakeNumber(keys, "vendor", 0xFFFF, d.vendor, error) ||
         !TakeNumber(keys, "product", 0xFFFF, d.product, error) ||
         !TakeNumber(keys, "version", 0xFFFFFFFF, d.version, error) ||
-        !TakeNumber(keys, "country", 0xFF, d.country, error) ||
-        !TakeNumber(keys, "bus", 0xFFFF, bus, error))
+        !TakeNumber(keys, "country", 0xFF, d.country, error) || !TakeNumber(keys, "bus", 0xFFFF, bus, error))
         return false;
     d.bus = static_cast<uint16_t>(bus);
     d.name = TakeText(keys, "name");

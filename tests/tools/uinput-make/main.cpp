@@ -1,16 +1,16 @@
 // uinput-make: makes a virtual input device through /dev/uinput from a description on the
 // command line and writes events to it from a script.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <poll.h>
-#include <string>
 #include <sys/ioctl.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "EventNames.h"
@@ -36,7 +36,7 @@ const char kUsage[] =
     "device, 2 on bad usage.\n";
 
 struct Description {
-    uinput_setup setup {};
+    uinput_setup setup{};
     std::vector<std::pair<int, int>> codes;  // type, code
     std::vector<uinput_abs_setup> axes;
     std::vector<int> props;
@@ -62,7 +62,7 @@ bool ParseAxis(const std::string& text, uinput_abs_setup& axis) {
     long long v[5] = {0, 0, 0, 0, 0};
     for (size_t i = 1; i < parts.size(); ++i)
         if (!ParseNumber(parts[i], INT32_MIN, INT32_MAX, v[i - 1])) return false;
-    axis = uinput_abs_setup {};
+    axis = uinput_abs_setup{};
     axis.code = static_cast<uint16_t>(code);
     axis.absinfo.minimum = static_cast<int32_t>(v[0]);
     axis.absinfo.maximum = static_cast<int32_t>(v[1]);
@@ -83,9 +83,12 @@ public:
         if (m_Fd < 0) return Fail("open /dev/uinput", error);
         for (auto [type, code] : d.codes) {
             if (ioctl(m_Fd, UI_SET_EVBIT, type) < 0) return Fail("UI_SET_EVBIT", error);
-            unsigned long request = type == EV_KEY ? UI_SET_KEYBIT : type == EV_REL ? UI_SET_RELBIT
-                                  : type == EV_MSC ? UI_SET_MSCBIT : type == EV_LED ? UI_SET_LEDBIT
-                                  : type == EV_SND ? UI_SET_SNDBIT : UI_SET_ABSBIT;
+            unsigned long request = type == EV_KEY   ? UI_SET_KEYBIT
+                                    : type == EV_REL ? UI_SET_RELBIT
+                                    : type == EV_MSC ? UI_SET_MSCBIT
+                                    : type == EV_LED ? UI_SET_LEDBIT
+                                    : type == EV_SND ? UI_SET_SNDBIT
+                                                     : UI_SET_ABSBIT;
             if (ioctl(m_Fd, request, code) < 0) return Fail("setting a code bit", error);
         }
         for (int prop : d.props)
@@ -105,7 +108,7 @@ public:
     }
 
     bool Write(int type, int code, int value, std::string& error) {
-        input_event ev {};
+        input_event ev{};
         ev.type = static_cast<uint16_t>(type);
         ev.code = static_cast<uint16_t>(code);
         ev.value = value;
@@ -153,11 +156,11 @@ private:
             struct pollfd fds[3] = {{m_Fd, POLLIN, 0}, {stop::Fd(), POLLIN, 0}, {m_Wake[0], POLLIN, 0}};
             if (poll(fds, 3, -1) < 0 && errno != EINTR) return;
             if (fds[1].revents || fds[2].revents) return;
-            input_event ev {};
+            input_event ev{};
             if (read(m_Fd, &ev, sizeof ev) != static_cast<ssize_t>(sizeof ev)) continue;
             if (ev.type == EV_UINPUT) continue;  // force-feedback bookkeeping
-            m_Log.Line("received " + evnames::TypeName(ev.type) + " " + evnames::CodeName(ev.type, ev.code) +
-                       " " + std::to_string(ev.value));
+            m_Log.Line("received " + evnames::TypeName(ev.type) + " " + evnames::CodeName(ev.type, ev.code) + " " +
+                       std::to_string(ev.value));
         }
     }
 
@@ -181,18 +184,28 @@ bool TakeOption(const std::string& option, const std::string& value, Description
         field = static_cast<uint16_t>(number);
         return true;
     };
-    if (option == "--name") name = value;
-    else if (option == "--bus") return id(d.setup.id.bustype);
-    else if (option == "--vendor") return id(d.setup.id.vendor);
-    else if (option == "--product") return id(d.setup.id.product);
-    else if (option == "--version") return id(d.setup.id.version);
-    else if (option == "--key") return AddCode(d, EV_KEY, value);
-    else if (option == "--rel") return AddCode(d, EV_REL, value);
-    else if (option == "--msc") return AddCode(d, EV_MSC, value);
-    else if (option == "--led") return AddCode(d, EV_LED, value);
-    else if (option == "--snd") return AddCode(d, EV_SND, value);
+    if (option == "--name")
+        name = value;
+    else if (option == "--bus")
+        return id(d.setup.id.bustype);
+    else if (option == "--vendor")
+        return id(d.setup.id.vendor);
+    else if (option == "--product")
+        return id(d.setup.id.product);
+    else if (option == "--version")
+        return id(d.setup.id.version);
+    else if (option == "--key")
+        return AddCode(d, EV_KEY, value);
+    else if (option == "--rel")
+        return AddCode(d, EV_REL, value);
+    else if (option == "--msc")
+        return AddCode(d, EV_MSC, value);
+    else if (option == "--led")
+        return AddCode(d, EV_LED, value);
+    else if (option == "--snd")
+        return AddCode(d, EV_SND, value);
     else if (option == "--abs") {
-        uinput_abs_setup axis {};
+        uinput_abs_setup axis{};
         if (!ParseAxis(value, axis)) return false;
         d.axes.push_back(axis);
         d.codes.emplace_back(EV_ABS, axis.code);

@@ -35,13 +35,10 @@ TEST_F(Devices, AWholePathWinsOverALongerPathBeforeIt) {
     Use(2, "/dev/hidraw10");
     Use(9, "/dev/hidraw1");
     const std::pair<const char*, int> cases[] = {
-        {"/dev/hidraw1", 2},   // not hidraw10, listed first
-        {"/dev/hidraw10", 1},
-        {"/dev/hidraw", 1},    // a part of a path: the first device that contains it
-        {"raw1", -1},          // no "/dev/": names nothing
-        {"/dev", -1},
-        {"/dev/ttyS0", -1},
-        {"", -1},
+        {"/dev/hidraw1", 2},                       // not hidraw10, listed first
+        {"/dev/hidraw10", 1}, {"/dev/hidraw", 1},  // a part of a path: the first device that contains it
+        {"raw1", -1},                              // no "/dev/": names nothing
+        {"/dev", -1},         {"/dev/ttyS0", -1}, {"", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(Named(c.first), c.second) << c.first;
 }

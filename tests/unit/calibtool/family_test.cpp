@@ -110,17 +110,13 @@ struct NoTimerCase {
 
 TEST_F(WithController, NoTimerOnlyWithACalibrationOrTheMenuAndFourArguments) {
     const NoTimerCase cases[] = {
-        {1, "", "NoTimer", -1, 0},
-        {2, "Cal", "", 1, 0},
-        {3, "Cal", "NoTimer", 1, 0},    // "Pivane Cal NoTimer"
-        {4, "Cal", "notimer", 1, 1},    // with a device path
-        {4, "cAL", "NoTimer", 1, 1},
-        {4, "Linz9", "NoTimer", 2, 1},
-        {4, "Linz", "NoTimer", 3, 0},
-        {4, "Draw", "NoTimer", 4, 0},
-        {4, "", "NoTimer", -1, 1},      // the menu's choice then runs without the timer
-        {4, "Linz25", "NoTimer", -1, 1},
-        {5, "Cal", "NoTimers", 1, 0},
+        {1, "", "NoTimer", -1, 0},       {2, "Cal", "", 1, 0},
+        {3, "Cal", "NoTimer", 1, 0},  // "Pivane Cal NoTimer"
+        {4, "Cal", "notimer", 1, 1},  // with a device path
+        {4, "cAL", "NoTimer", 1, 1},     {4, "Linz9", "NoTimer", 2, 1},
+        {4, "Linz", "NoTimer", 3, 0},    {4, "Draw", "NoTimer", 4, 0},
+        {4, "", "NoTimer", -1, 1},  // the menu's choice then runs without the timer
+        {4, "Linz25", "NoTimer", -1, 1}, {5, "Cal", "NoTimers", 1, 0},
     };
     for (const NoTimerCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.argc) + " " + c.tool + " " + c.other);

@@ -55,14 +55,15 @@ TEST(Words, EveryEntrySortsIntoOneWordAndTheLastOneStays) {
 }
 
 TEST(Words, ToolNamesIgnoreCase) {
-    const std::pair<const char*, int> cases[] = {
-        {"Cal", kToolCal}, {"cAL", kToolCal}, {"Linz9", kToolLinz9}, {"LINZ", kToolLinz},
-        {"draw", kToolDraw}, {"Linz25", kToolMenu}, {"", kToolMenu}, {"Ca", kToolMenu}};
+    const std::pair<const char*, int> cases[] = {{"Cal", kToolCal},   {"cAL", kToolCal},   {"Linz9", kToolLinz9},
+                                                 {"LINZ", kToolLinz}, {"draw", kToolDraw}, {"Linz25", kToolMenu},
+                                                 {"", kToolMenu},     {"Ca", kToolMenu}};
     for (const auto& c : cases) EXPECT_EQ(ToolCodeOf(c.first), c.second) << c.first;
 }
 
 TEST(MenuAnswer, OnlyAWholeDecimalNumberIsANumber) {
-    const std::pair<const char*, int> numbers[] = {{"3", 3}, {" 3 ", 3}, {"+2", 2}, {"-1", -1}, {"\t4\r", 4}, {"007", 7}};
+    const std::pair<const char*, int> numbers[] = {{"3", 3},   {" 3 ", 3},   {"+2", 2},
+                                                   {"-1", -1}, {"\t4\r", 4}, {"007", 7}};
     for (const auto& c : numbers) {
         int number = 0;
         EXPECT_TRUE(ParseMenuNumber(c.first, &number)) << c.first;

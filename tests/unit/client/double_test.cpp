@@ -107,11 +107,10 @@ TEST_F(DoubleSwitches, FailureSwitchDropsOnlyTheMatchingRequests) {
     image[5] = 0x0123;
     EXPECT_EQ(m_port->SetDaemonEEPROM(image), 0);  // block 2's third attempt is answered
     ASSERT_TRUE(Send("fail ctl:6/0x0e 1"));
-    EXPECT_EQ(m_port->SetFormat(1), 0);       // another controller command goes through
-    EXPECT_EQ(m_port->SetSCAPFilter(1), 0);   // its second attempt is answered
-    ASSERT_TRUE(Send("wait ctl:6 2 1000"));   // every request was logged before this "ok"
-    EXPECT_EQ(Outcomes(" d L "), (std::vector<std::string>{"ok 00", "ok 01", "fail 02", "fail 02", "ok 02",
-                                                          "ok 03"}));
+    EXPECT_EQ(m_port->SetFormat(1), 0);      // another controller command goes through
+    EXPECT_EQ(m_port->SetSCAPFilter(1), 0);  // its second attempt is answered
+    ASSERT_TRUE(Send("wait ctl:6 2 1000"));  // every request was logged before this "ok"
+    EXPECT_EQ(Outcomes(" d L "), (std::vector<std::string>{"ok 00", "ok 01", "fail 02", "fail 02", "ok 02", "ok 03"}));
     EXPECT_EQ(Outcomes(" c 6 "), (std::vector<std::string>{"fail 0e", "ok 0e"}));
     ASSERT_TRUE(Send("dump deeprom"));
     const std::string words = m_double->WaitFor("state 0 deeprom", seconds(5));
@@ -169,8 +168,8 @@ TEST_F(DoubleTouch, RawPointsAtBranchOneAndProcessedPointsAtBranchTwo) {
     unsigned long branch = 1;
     ASSERT_EQ(m_port->SetBranchInfo(&branch), 0);
     EXPECT_EQ(Play("touch pace 1; id 5; down -3 2047 2; move 7 47 2; up", 5),
-              (std::vector<std::vector<int>>{{0x95, -3, 2047}, {0x95, -3, 2047}, {0x95, 2, 1047},
-                                             {0x95, 7, 47}, {0x94, 7, 47}}));
+              (std::vector<std::vector<int>>{
+                  {0x95, -3, 2047}, {0x95, -3, 2047}, {0x95, 2, 1047}, {0x95, 7, 47}, {0x94, 7, 47}}));
 
     branch = 2;
     ASSERT_EQ(m_port->SetBranchInfo(&branch), 0);

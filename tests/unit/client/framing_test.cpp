@@ -74,9 +74,9 @@ TEST_F(Framing, NoiseAndZeroLengthAreSkipped) {
     const struct {
         Bytes in, out;
     } cases[] = {
-        {{0x00, 0x03, 0x00, 0x02, 0x00, ';'}, {0x03, 0x02, 0x00, ';'}},          // zero length byte
-        {{0xFF, 0x41, 0x0A, 0x03, 0x02, 0x00, 'E'}, {0x03, 0x02, 0x00, 'E'}},    // noise, other header
-        {Bytes(63, 0), {}},                                                      // rest of a report
+        {{0x00, 0x03, 0x00, 0x02, 0x00, ';'}, {0x03, 0x02, 0x00, ';'}},        // zero length byte
+        {{0xFF, 0x41, 0x0A, 0x03, 0x02, 0x00, 'E'}, {0x03, 0x02, 0x00, 'E'}},  // noise, other header
+        {Bytes(63, 0), {}},                                                    // rest of a report
         {{0x03, 0x03, 0x00, '=', 0x02}, {0x03, 0x03, 0x00, '=', 0x02}},
     };
     for (const auto& c : cases) {

@@ -77,8 +77,8 @@ TEST_F(FrontLogTest, DebugLineInLogFileEndsWithNewlineOnly) {
         DebugPrint(DBG_THREAD, "<Rx> n=%d", 5);
     });
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(Matches(ReadFile(LogPath), std::string(kStamp) + "<Command> <CPort> Open\n" + kStamp +
-                                               "<Thread> <Rx> n=5\n"))
+    EXPECT_TRUE(
+        Matches(ReadFile(LogPath), std::string(kStamp) + "<Command> <CPort> Open\n" + kStamp + "<Thread> <Rx> n=5\n"))
         << ReadFile(LogPath);
 }
 
@@ -89,12 +89,13 @@ TEST_F(FrontLogTest, ErrorLineInBothPlacesCarriesTheSystemError) {
         ErrorPrint(DBG_UTILITY, "<CCalib> Failed to allocate the class of CCal.");
     });
     const std::string error = strerror(ENOENT);
-    EXPECT_TRUE(Matches(out, std::string(kStamp) + "<Utility> \\[E\\] <CCalib> Failed to allocate the class of CCal\\. : " +
-                                 error + "\n"))
+    EXPECT_TRUE(Matches(
+        out,
+        std::string(kStamp) + "<Utility> \\[E\\] <CCalib> Failed to allocate the class of CCal\\. : " + error + "\n"))
         << out;
-    EXPECT_TRUE(Matches(ReadFile(LogPath), std::string(kStamp) +
-                                               "<Utility> \\[E\\] <CCalib> Failed to allocate the class of CCal\\.: " +
-                                               error + "\n"))
+    EXPECT_TRUE(Matches(
+        ReadFile(LogPath),
+        std::string(kStamp) + "<Utility> \\[E\\] <CCalib> Failed to allocate the class of CCal\\.: " + error + "\n"))
         << ReadFile(LogPath);
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-
-
 // Sets byteShift as a front end does at start, from a kernel version text.
 void KernelIs(const char* version) {
     char path[] = "/tmp/procversionXXXXXX";
@@ -87,34 +85,114 @@ const RequestCase kRequestCases[] = {
     {"loopback_shift", "usb", kOldKernel, [](CPort& p) { return p.SetLoopback(); }, {0, 0x03, 0x01, 'A', 0, 0, 0}, 0},
     {"loopback_serial", "serial", kOldKernel, [](CPort& p) { return p.SetLoopback(); }, {0x0A, 0x01, 'A'}, 0},
     {"filter", "usb", kNewKernel, [](CPort& p) { return p.SetSCAPFilter(1); }, {0x03, 0x03, '6', 0x0E, 0x01, 0x00}, 0},
-    {"filter_shift", "usb", kOldKernel, [](CPort& p) { return p.SetSCAPFilter(1); },
-     {0x00, 0x03, 0x03, '6', 0x0E, 0x01, 0x00}, 0},
-    {"filter_serial", "serial", kNewKernel, [](CPort& p) { return p.SetSCAPFilter(1); }, {0x0A, 0x03, '6', 0x0E, 0x01}, 0},
+    {"filter_shift",
+     "usb",
+     kOldKernel,
+     [](CPort& p) { return p.SetSCAPFilter(1); },
+     {0x00, 0x03, 0x03, '6', 0x0E, 0x01, 0x00},
+     0},
+    {"filter_serial",
+     "serial",
+     kNewKernel,
+     [](CPort& p) { return p.SetSCAPFilter(1); },
+     {0x0A, 0x03, '6', 0x0E, 0x01},
+     0},
     {"format", "usb", kNewKernel, [](CPort& p) { return p.SetFormat(2); }, {0x03, 0x02, '4', 0x02, 0, 0}, 0},
-    {"eeprom_word", "usb", kNewKernel, [](CPort& p) { unsigned short w; return p.GetEEPROMData(5, &w); },
-     {0x03, 0x02, 'C', 0x05, 0, 0}, 0},
-    {"set_eeprom_word", "usb", kNewKernel, [](CPort& p) { return p.SetEEPROMData(5, 0x1234); },
-     {0x03, 0x04, 'B', 0x05, 0x34, 0x12}, 0},
-    {"model_name", "usb", kNewKernel, [](CPort& p) { char t[64] = {}; return p.GetModelName(t, sizeof t); },
-     {0x03, 0x01, 'E', 0, 0, 0}, 5},
-    {"type_name_serial", "serial", kNewKernel, [](CPort& p) { char t[64] = {}; return p.GetTypeName(t, sizeof t); },
-     {0x0A, 0x01, 'F'}, 4},
-    {"cal", "usb", kOldKernel, [](CPort& p) { tagCalInfo c; return p.GetCalInfo(&c); }, {0x03, 0x02, 0x00, '2'}, 0},
-    {"cal_serial", "serial", kNewKernel, [](CPort& p) { tagCalInfo c; return p.GetCalInfo(&c); },
-     {0x0A, 0x02, 0x00, '2'}, 0},
-    {"branch", "usb", kOldKernel, [](CPort& p) { unsigned long b = 1; return p.SetBranchInfo(&b); }, BranchBytes(), 0},
-    {"hold", "usb", kNewKernel, [](CPort& p) { tagHoldInfo h = Hold(); return p.SetHoldInfo(&h); },
-     {0x03, 0x0A, 0x00, '9', 1, 0, 0, 0, 20, 0, 0, 0}, 0},
-    {"mouse_mode", "serial", kNewKernel, [](CPort& p) { int m = 4; return p.SetMouseMode(&m); },
-     {0x0A, 0x06, 0x00, 'D', 4, 0, 0, 0}, 0},
+    {"eeprom_word",
+     "usb",
+     kNewKernel,
+     [](CPort& p) {
+         unsigned short w;
+         return p.GetEEPROMData(5, &w);
+     },
+     {0x03, 0x02, 'C', 0x05, 0, 0},
+     0},
+    {"set_eeprom_word",
+     "usb",
+     kNewKernel,
+     [](CPort& p) { return p.SetEEPROMData(5, 0x1234); },
+     {0x03, 0x04, 'B', 0x05, 0x34, 0x12},
+     0},
+    {"model_name",
+     "usb",
+     kNewKernel,
+     [](CPort& p) {
+         char t[64] = {};
+         return p.GetModelName(t, sizeof t);
+     },
+     {0x03, 0x01, 'E', 0, 0, 0},
+     5},
+    {"type_name_serial",
+     "serial",
+     kNewKernel,
+     [](CPort& p) {
+         char t[64] = {};
+         return p.GetTypeName(t, sizeof t);
+     },
+     {0x0A, 0x01, 'F'},
+     4},
+    {"cal",
+     "usb",
+     kOldKernel,
+     [](CPort& p) {
+         tagCalInfo c;
+         return p.GetCalInfo(&c);
+     },
+     {0x03, 0x02, 0x00, '2'},
+     0},
+    {"cal_serial",
+     "serial",
+     kNewKernel,
+     [](CPort& p) {
+         tagCalInfo c;
+         return p.GetCalInfo(&c);
+     },
+     {0x0A, 0x02, 0x00, '2'},
+     0},
+    {"branch", "usb", kOldKernel,
+     [](CPort& p) {
+         unsigned long b = 1;
+         return p.SetBranchInfo(&b);
+     },
+     BranchBytes(), 0},
+    {"hold",
+     "usb",
+     kNewKernel,
+     [](CPort& p) {
+         tagHoldInfo h = Hold();
+         return p.SetHoldInfo(&h);
+     },
+     {0x03, 0x0A, 0x00, '9', 1, 0, 0, 0, 20, 0, 0, 0},
+     0},
+    {"mouse_mode",
+     "serial",
+     kNewKernel,
+     [](CPort& p) {
+         int m = 4;
+         return p.SetMouseMode(&m);
+     },
+     {0x0A, 0x06, 0x00, 'D', 4, 0, 0, 0},
+     0},
     {"screen", "usb", kNewKernel, [](CPort& p) { return p.GetScreenNo(); }, {0x03, 0x02, 0x00, 'F'}, 0},
     {"sync_module", "usb", kNewKernel, [](CPort& p) { return p.SyncModuleData(); }, {0x03, 0x02, 0x00, 'C'}, 0},
     {"sync_ini", "usb", kNewKernel, [](CPort& p) { return p.SyncINIData(); }, {0x03, 0x02, 0x00, 'N'}, 0},
-    {"daemon_fw", "usb", kNewKernel, [](CPort& p) { char t[64] = {}; return p.GetDaemonFWVersion(t, sizeof t); },
-     {0x03, 0x02, 0x00, 'I'}, 3},
-    {"daemon_block", "usb", kNewKernel, [](CPort& p) { return p.GetDaemonEEPROMData(3, g_block); },
-     {0x03, 0x03, 0x00, 'M', 0x03}, 0},
-    {"set_daemon_block", "usb", kNewKernel, [](CPort& p) { return p.SetDaemonEEPROMData(1, FilledBlock()); }, BlockBytes(), 0},
+    {"daemon_fw",
+     "usb",
+     kNewKernel,
+     [](CPort& p) {
+         char t[64] = {};
+         return p.GetDaemonFWVersion(t, sizeof t);
+     },
+     {0x03, 0x02, 0x00, 'I'},
+     3},
+    {"daemon_block",
+     "usb",
+     kNewKernel,
+     [](CPort& p) { return p.GetDaemonEEPROMData(3, g_block); },
+     {0x03, 0x03, 0x00, 'M', 0x03},
+     0},
+    {"set_daemon_block", "usb", kNewKernel, [](CPort& p) { return p.SetDaemonEEPROMData(1, FilledBlock()); },
+     BlockBytes(), 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Calls, RequestBytes, ::testing::ValuesIn(kRequestCases),

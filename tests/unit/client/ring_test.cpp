@@ -49,7 +49,7 @@ TEST(ClientRing, PacketThatDoesNotFitIsNotStoredAtAll) {
 TEST(ClientRing, RingWithABrokenHeaderMovesNoBytes) {
     const struct {
         int32_t size, read, write;
-    } cases[] = {{0, 0, 0}, {100, 0, 5}, {1000, 0, 5}, {-512, 0, 5},
+    } cases[] = {{0, 0, 0},    {100, 0, 5},   {1000, 0, 5},   {-512, 0, 5},
                  {512, -1, 5}, {512, 0, 512}, {512, 9999, 3}, {512, 3, -7}};
     for (const auto& c : cases) {
         tagPortFIFO ring = EmptyRing();

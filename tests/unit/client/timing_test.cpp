@@ -1,8 +1,8 @@
 // Requests whose replies never come, come late or come from a daemon that went away. These
 // wait out the calls' own waits (1 s each); every suite is a ctest entry of its own.
 #include <chrono>
-#include <string>
 #include <cstring>
+#include <string>
 
 #include "DoubleFixture.h"
 

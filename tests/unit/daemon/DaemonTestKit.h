@@ -27,8 +27,16 @@ inline Bytes Report(Bytes head, size_t size) {
 // Report 6: one slot of a contact, and the report with its announced count and up to five
 // slots, 64 bytes.
 inline Bytes Slot(int touching, int id, int x, int y) {
-    return {static_cast<uint8_t>(touching), static_cast<uint8_t>(id), static_cast<uint8_t>(x),
-            static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(y), static_cast<uint8_t>(y >> 8), 0, 0, 0, 0};
+    return {static_cast<uint8_t>(touching),
+            static_cast<uint8_t>(id),
+            static_cast<uint8_t>(x),
+            static_cast<uint8_t>(x >> 8),
+            static_cast<uint8_t>(y),
+            static_cast<uint8_t>(y >> 8),
+            0,
+            0,
+            0,
+            0};
 }
 inline Bytes Parallel(int announced, const std::vector<Bytes>& slots) {
     Bytes r = {0x06, static_cast<uint8_t>(announced)};
@@ -44,7 +52,8 @@ inline std::vector<Bytes> FiveSlots(int first) {
 // The multi-touch writer's events of one slot in a report, and the whole report.
 inline std::string Down(int slot, int x, int y) {
     const std::string sx = std::to_string(x), sy = std::to_string(y);
-    std::string text = " SLOT=" + std::to_string(slot) + " TID=" + std::to_string(slot) + " MX=" + sx + " MY=" + sy + " MP=1";
+    std::string text =
+        " SLOT=" + std::to_string(slot) + " TID=" + std::to_string(slot) + " MX=" + sx + " MY=" + sy + " MP=1";
     if (slot == 0) text += " X=" + sx + " Y=" + sy + " TOUCH=1 P=1";
     return text;
 }
@@ -56,11 +65,19 @@ inline std::string Batch(const std::string& slots) { return "M:" + slots + " SYN
 // "X=100", "TOUCH=1", "SYN".
 inline std::string EventText(const input_event& ev) {
     static const std::map<std::pair<int, int>, std::string> names = {
-        {{EV_ABS, ABS_X}, "X"},          {{EV_ABS, ABS_Y}, "Y"},          {{EV_ABS, ABS_RX}, "RX"},
-        {{EV_ABS, ABS_RY}, "RY"},        {{EV_ABS, ABS_PRESSURE}, "P"},   {{EV_ABS, ABS_MT_SLOT}, "SLOT"},
-        {{EV_ABS, ABS_MT_TRACKING_ID}, "TID"}, {{EV_ABS, ABS_MT_POSITION_X}, "MX"},
-        {{EV_ABS, ABS_MT_POSITION_Y}, "MY"},   {{EV_ABS, ABS_MT_PRESSURE}, "MP"},
-        {{EV_KEY, BTN_LEFT}, "LEFT"},    {{EV_KEY, BTN_RIGHT}, "RIGHT"},  {{EV_KEY, BTN_EXTRA}, "EXTRA"},
+        {{EV_ABS, ABS_X}, "X"},
+        {{EV_ABS, ABS_Y}, "Y"},
+        {{EV_ABS, ABS_RX}, "RX"},
+        {{EV_ABS, ABS_RY}, "RY"},
+        {{EV_ABS, ABS_PRESSURE}, "P"},
+        {{EV_ABS, ABS_MT_SLOT}, "SLOT"},
+        {{EV_ABS, ABS_MT_TRACKING_ID}, "TID"},
+        {{EV_ABS, ABS_MT_POSITION_X}, "MX"},
+        {{EV_ABS, ABS_MT_POSITION_Y}, "MY"},
+        {{EV_ABS, ABS_MT_PRESSURE}, "MP"},
+        {{EV_KEY, BTN_LEFT}, "LEFT"},
+        {{EV_KEY, BTN_RIGHT}, "RIGHT"},
+        {{EV_KEY, BTN_EXTRA}, "EXTRA"},
         {{EV_KEY, BTN_TOUCH}, "TOUCH"},
     };
     if (ev.type == EV_SYN && ev.code == SYN_REPORT) return "SYN";

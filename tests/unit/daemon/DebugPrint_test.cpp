@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 
 #include "DebugLogPath.h"
 #include "TempLog.h"
@@ -55,7 +55,7 @@ TEST_F(DebugPrintTest, LinesOfEachFormToEachOutput) {
         {0, true, LOG_SHM, "", "<Shm> [E] text 7: No such file or directory\n"},
         {1, true, LOG_PORT, "<Port> [E] text 7 : No such file or directory\n", ""},
         {2, false, LOG_CMD, " text 7 \n", " text 7\n"},  // untagged: the stamp's blank and one more
-        {0, false, 0x3, "", " text 7\n"},                 // not a single bit: no tag
+        {0, false, 0x3, "", " text 7\n"},                // not a single bit: no tag
         {3, false, LOG_MAIN, "", ""},
         {255, true, LOG_MAIN, "", ""},
     };
@@ -130,7 +130,7 @@ TEST_F(DebugPrintTest, FileThatIsNotOursIsReplaced) {
 }
 
 TEST(DebugLogPathTest, NamesAndStampsHaveNoSurplusZeros) {
-    struct tm local{};
+    struct tm local {};
     local.tm_year = 2015 - 1900;
     local.tm_mon = 5;
     local.tm_mday = 3;

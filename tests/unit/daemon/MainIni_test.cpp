@@ -67,8 +67,10 @@ TEST_F(MainIniTest, GeneralKeysOverDefaults) {
     const std::string longPath = "/dev/" + std::string(70, 'p');
     std::vector<Case> cases;
     cases.push_back({"as the daemon writes it",
-                     kHeader + "DebugEnableBits\t\t1f\nShowDebugPosition\t2\nDeviceNums\t\t3\nBaudRate\t\t9600\n"
-                               "[String]\nSerialPath\t\tdefault\n\n" + kBlock,
+                     kHeader +
+                         "DebugEnableBits\t\t1f\nShowDebugPosition\t2\nDeviceNums\t\t3\nBaudRate\t\t9600\n"
+                         "[String]\nSerialPath\t\tdefault\n\n" +
+                         kBlock,
                      {}});
     cases.back().want.debugLevel = 0x1f;
     cases.back().want.output = 2;
@@ -76,8 +78,10 @@ TEST_F(MainIniTest, GeneralKeysOverDefaults) {
     cases.back().want.baudRate = 9600;
 
     cases.push_back({"every key",
-                     kHeader + "DebugEnableBits 80004 EngineParam -5 ResolX 1920 ResolY 1080 BaudRate 57600 "
-                               "[String] SerialPath /dev/ttyUSB3 UinputPath /dev/uinput" + kBlock,
+                     kHeader +
+                         "DebugEnableBits 80004 EngineParam -5 ResolX 1920 ResolY 1080 BaudRate 57600 "
+                         "[String] SerialPath /dev/ttyUSB3 UinputPath /dev/uinput" +
+                         kBlock,
                      {}});
     cases.back().want.debugLevel = 0x80004;
     cases.back().want.engineParam = -5;
@@ -94,40 +98,45 @@ TEST_F(MainIniTest, GeneralKeysOverDefaults) {
     cases.back().want.debugLevel = 3;
 
     cases.push_back({"only a first DebugEnableBits sets the mask",
-                     kHeader + "ShowDebugPosition 2 DeviceNums 4 DebugEnableBits 7 [String]", {}});
+                     kHeader + "ShowDebugPosition 2 DeviceNums 4 DebugEnableBits 7 [String]",
+                     {}});
     cases.back().want.deviceNums = 4;
 
-    cases.push_back({"values kept in 8 bits", kHeader + "DebugEnableBits 1 ShowDebugPosition 258 DeviceNums 200 [String]",
-                     {}});
+    cases.push_back(
+        {"values kept in 8 bits", kHeader + "DebugEnableBits 1 ShowDebugPosition 258 DeviceNums 200 [String]", {}});
     cases.back().want.output = 2;
     cases.back().want.deviceNums = -56;
 
     cases.push_back({"a key without a number does not swallow the next key",
-                     kHeader + "DebugEnableBits zz DeviceNums abc BaudRate 19200 ResolX [String] SerialPath /dev/ttyS3", {}});
+                     kHeader + "DebugEnableBits zz DeviceNums abc BaudRate 19200 ResolX [String] SerialPath /dev/ttyS3",
+                     {}});
     cases.back().want.baudRate = 19200;
     cases.back().want.serialPath = "/dev/ttyS3";
     cases.back().want.customPathFlags = kCustomSerialPath;
 
-    cases.push_back({"a number beyond 32 bits is none", kHeader + "DebugEnableBits 1ffffffff ResolX 4294967296 [String]",
-                     {}});
+    cases.push_back(
+        {"a number beyond 32 bits is none", kHeader + "DebugEnableBits 1ffffffff ResolX 4294967296 [String]", {}});
 
     cases.push_back({"strings end at the first device block or the end word",
-                     kHeader + "DebugEnableBits 1 [String] [Device_No.0] UinputPath /dev/uinput SerialPath [EndOfFile]", {}});
+                     kHeader + "DebugEnableBits 1 [String] [Device_No.0] UinputPath /dev/uinput SerialPath [EndOfFile]",
+                     {}});
     cases.push_back({"a value may not be the end word",
-                     kHeader + "DebugEnableBits 1 [String] SerialPath [EndOfFile] UinputPath /dev/uinput", {}});
+                     kHeader + "DebugEnableBits 1 [String] SerialPath [EndOfFile] UinputPath /dev/uinput",
+                     {}});
 
     cases.push_back({"the end of the file ends every section", kHeader + "DebugEnableBits 3\nDeviceNums 2", {}});
     cases.back().want.debugLevel = 3;
     cases.back().want.deviceNums = 2;
 
     cases.push_back({"a word longer than 63 characters is cut",
-                     kHeader + "DebugEnableBits 1 [String] SerialPath " + longPath + " UinputPath /dev/u", {}});
+                     kHeader + "DebugEnableBits 1 [String] SerialPath " + longPath + " UinputPath /dev/u",
+                     {}});
     cases.back().want.serialPath = longPath.substr(0, 63);
     cases.back().want.uinputPath = "/dev/u";
     cases.back().want.customPathFlags = kCustomSerialPath | kCustomUinputPath;
 
-    cases.push_back({"a wrong header keeps the defaults", "[Other.ini] DebugEnableBits ff [String] SerialPath /dev/x",
-                     {}});
+    cases.push_back(
+        {"a wrong header keeps the defaults", "[Other.ini] DebugEnableBits ff [String] SerialPath /dev/x", {}});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

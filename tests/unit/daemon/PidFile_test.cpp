@@ -178,7 +178,8 @@ TEST_F(PidFileTest, KillsAreLogged) {
     const std::string log = Log();
     size_t current = log.find("<Main> Current PID = " + own + "\n");
     size_t another = log.find("<Main> Another daemon pid(" + pids + ") is running\n");
-    size_t killed = log.find("<Main> Daemon pid(" + pids + ") was killed, keep executing new driver with pid(" + own + ")\n");
+    size_t killed =
+        log.find("<Main> Daemon pid(" + pids + ") was killed, keep executing new driver with pid(" + own + ")\n");
     EXPECT_NE(current, std::string::npos) << log;
     EXPECT_LT(current, another);
     EXPECT_LT(another, killed);

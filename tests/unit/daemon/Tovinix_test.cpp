@@ -50,7 +50,7 @@ TEST_F(StartupTest, OptionsOverTheBlock) {
         {{"-u", "/dev/uinput"}, 1, 0, "/dev/ttyS0", "/dev/uinput", kCustomUinputPath, 0, 0},
         {{"-r", longPath}, 1, 0, cutPath.c_str(), "/dev/input/uinput", 1, 0, 0},
         {{"-z", "-d", "-x", "word", "-f"}, 1, 0, "/dev/ttyS0", "/dev/input/uinput", 0, 1, 0},  // -z takes "-d"
-        {{"-k", "-p"}, 1, 0, "/dev/ttyS0", "/dev/input/uinput", 0, 0, 1},                     // -p lacks its number
+        {{"-k", "-p"}, 1, 0, "/dev/ttyS0", "/dev/input/uinput", 0, 0, 1},                      // -p lacks its number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -97,8 +97,8 @@ TEST_F(StartupTest, VersionsAndTheRefusedPair) {
         Outcome got = RunGetOpt(c.words, &param);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.out, c.out);
-        bool refused =
-            Log().find("<Main> Error: The paramerers 'f' & 'k' can not be set at the same time!\n") != std::string::npos;
+        bool refused = Log().find("<Main> Error: The paramerers 'f' & 'k' can not be set at the same time!\n") !=
+                       std::string::npos;
         EXPECT_EQ(refused, c.refusedLine) << Log();
     }
 }
@@ -111,9 +111,12 @@ TEST_F(StartupTest, ParameterDumpInOrder) {
     ShowDebugPosition = 0;
     PrintParamToLog(&param);
     const char* lines[] = {
-        "<Main> Daemon Version: [2.2.1506]\n",   "<Param> DebugMode[100005], ShowDebugPosition[0]\n",
-        "<Param> DeviceBaudRate[0]\n",           "<Param> SerialPath = /dev/ttyS0\n",
-        "<Param> UinputPath = /dev/input/uinput\n", "<Param> ResolX[800], ResolY[-1]\n",
+        "<Main> Daemon Version: [2.2.1506]\n",
+        "<Param> DebugMode[100005], ShowDebugPosition[0]\n",
+        "<Param> DeviceBaudRate[0]\n",
+        "<Param> SerialPath = /dev/ttyS0\n",
+        "<Param> UinputPath = /dev/input/uinput\n",
+        "<Param> ResolX[800], ResolY[-1]\n",
     };
     const std::string log = Log();
     size_t at = 0;

@@ -21,7 +21,7 @@ struct DivisorCase {
 
 TEST(ToneDivisor, FromTheSpeakerClockAndNeverFromZero) {
     const DivisorCase cases[] = {
-        {1000, 1193}, {3000, 397}, {440, 2711}, {1, 1193180},
+        {1000, 1193}, {3000, 397}, {440, 2711},  {1, 1193180},
         {0, 0},       {-5, 0},     {1193181, 0},  // above the clock: no divisor either
     };
     for (const DivisorCase& c : cases) EXPECT_EQ(beep::ToneDivisor(c.freq), c.divisor) << c.freq << " Hz";
@@ -34,8 +34,8 @@ struct TimerCase {
 
 TEST(ToneTimer, SecondsAndMicrosecondsBelowOneMillionCappedAtFiveSeconds) {
     const TimerCase cases[] = {
-        {200, 0, 200000}, {1, 0, 1000},  {999, 0, 999000}, {1000, 1, 0},
-        {1500, 1, 500000}, {4999, 4, 999000}, {5000, 5, 0}, {7000, 5, 0}, {INT32_MAX, 5, 0},
+        {200, 0, 200000},  {1, 0, 1000}, {999, 0, 999000}, {1000, 1, 0},      {1500, 1, 500000},
+        {4999, 4, 999000}, {5000, 5, 0}, {7000, 5, 0},     {INT32_MAX, 5, 0},
     };
     for (const TimerCase& c : cases) {
         itimerval timer = beep::ToneTimer(c.lengthMs);
@@ -47,7 +47,8 @@ TEST(ToneTimer, SecondsAndMicrosecondsBelowOneMillionCappedAtFiveSeconds) {
 }
 
 TEST(ToneSample, SawtoothOfSixtyFourFramesFromMinus5000) {
-    const std::pair<size_t, int16_t> cases[] = {{0, -5000}, {1, -4488}, {63, 27256}, {64, -5000}, {200, -904}, {255, 27256}};
+    const std::pair<size_t, int16_t> cases[] = {{0, -5000},  {1, -4488},  {63, 27256},
+                                                {64, -5000}, {200, -904}, {255, 27256}};
     for (const auto& c : cases) EXPECT_EQ(beep::ToneSample(c.first), c.second) << "frame " << c.first;
 }
 
@@ -97,19 +98,20 @@ TEST_P(BeepDecision, OnTouchAndOnRelease) {
     EXPECT_EQ(log.find("ALSA"), std::string::npos);  // BeepDevice 0: nothing sounds
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BeepDecision,
-    ::testing::Values(DecisionCase{"TouchDown", 1, 0, 1, "Send Beep on Touch"},
-                      DecisionCase{"StillTouching", 1, 1, 1, nullptr},
-                      DecisionCase{"StateNotExactlyOne", 1, 0, 3, nullptr},
-                      DecisionCase{"TouchBitOnRelease", 1, 1, 0, nullptr},
-                      DecisionCase{"Released", 2, 1, 0, "Send Beep on Release"},
-                      DecisionCase{"EveryReleasedReport", 2, 0, 0, "Send Beep on Release"},
-                      DecisionCase{"ReleaseBitOnTouch", 2, 0, 1, nullptr},
-                      DecisionCase{"BothOnTouch", 3, 0, 1, "Send Beep on Touch"},
-                      DecisionCase{"BothOnRelease", 3, 1, 0, "Send Beep on Release"},
-                      DecisionCase{"OffOnTouch", 0, 0, 1, nullptr},
-                      DecisionCase{"OffOnRelease", 0, 1, 0, nullptr}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BeepDecision,
+                         ::testing::Values(DecisionCase{"TouchDown", 1, 0, 1, "Send Beep on Touch"},
+                                           DecisionCase{"StillTouching", 1, 1, 1, nullptr},
+                                           DecisionCase{"StateNotExactlyOne", 1, 0, 3, nullptr},
+                                           DecisionCase{"TouchBitOnRelease", 1, 1, 0, nullptr},
+                                           DecisionCase{"Released", 2, 1, 0, "Send Beep on Release"},
+                                           DecisionCase{"EveryReleasedReport", 2, 0, 0, "Send Beep on Release"},
+                                           DecisionCase{"ReleaseBitOnTouch", 2, 0, 1, nullptr},
+                                           DecisionCase{"BothOnTouch", 3, 0, 1, "Send Beep on Touch"},
+                                           DecisionCase{"BothOnRelease", 3, 1, 0, "Send Beep on Release"},
+                                           DecisionCase{"OffOnTouch", 0, 0, 1, nullptr},
+                                           DecisionCase{"OffOnRelease", 0, 1, 0, nullptr}),
+                         [](const ::testing::TestParamInfo<DecisionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

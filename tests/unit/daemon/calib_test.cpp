@@ -35,8 +35,8 @@ TEST(Calibration4Pt, MapsMeasuredCornersOntoTheFrame) {
                  {1900, 120, 1944, 102},
                  {110, 1890, 102, 1944},
                  {1960, 1930, 1944, 1944},
-                 {1000, 1000, 967, 965},     // below the diagonal: the LR triangle
-                 {500, 1500, 481, 1515},     // above it: the UL triangle
+                 {1000, 1000, 967, 965},  // below the diagonal: the LR triangle
+                 {500, 1500, 481, 1515},  // above it: the UL triangle
                  {1500, 500, 1510, 474}});
 }
 
@@ -70,25 +70,25 @@ TEST(Calibration25Pt, SubtractsTheInterpolatedCorrection) {
     linz.Corner = kDefaultCorners;
     linz.Delta[6] = tagLinzDelta{10, -8};  // x cell 1, y cell 1: the grid point (1023, 1023)
     ExpectTable(Calibration25Pt, linz,
-                {{511, 511, 503, 517},    // cell 0, fraction 1022 on both axes
-                 {600, 900, 597, 902},    // cell 1 on both axes
+                {{511, 511, 503, 517},      // cell 0, fraction 1022 on both axes
+                 {600, 900, 597, 902},      // cell 1 on both axes
                  {1023, 1023, 1023, 1023},  // the end of cell 1 reads the neighbour's zero
                  {102, 102, 102, 102},
-                 {0, 0, 0, 0},            // below the grid: negative fraction, zero corner
+                 {0, 0, 0, 0},  // below the grid: negative fraction, zero corner
                  {2047, 2047, 2047, 2047}});
 }
 
 TEST(Calibration25Pt, OuterCellsUseTheirOwnFraction) {
     tagLinzInfo linz{};
     linz.Corner = kDefaultCorners;
-    linz.Delta[0] = tagLinzDelta{100, 0};   // grid point (102, 102)
-    linz.Delta[20] = tagLinzDelta{0, 40};   // grid point (1945, 102)
+    linz.Delta[0] = tagLinzDelta{100, 0};  // grid point (102, 102)
+    linz.Delta[20] = tagLinzDelta{0, 40};  // grid point (1945, 102)
     ExpectTable(Calibration25Pt, linz,
                 {{102, 102, 2, 102},
-                 {511, 102, 511 - 1, 102},     // tx 1022: (0-100)*1022/1024 + 100 = 1
-                 {512, 102, 512, 102},         // cell 1 starts: its corners are zero
-                 {1945, 102, 1945, 102 - 40},  // u 410 in cell 3: tx 1025, not clamped
-                 {1740, 102, 1740, 102 - 20}}); // u 205, tx 512: half of 40
+                 {511, 102, 511 - 1, 102},       // tx 1022: (0-100)*1022/1024 + 100 = 1
+                 {512, 102, 512, 102},           // cell 1 starts: its corners are zero
+                 {1945, 102, 1945, 102 - 40},    // u 410 in cell 3: tx 1025, not clamped
+                 {1740, 102, 1740, 102 - 20}});  // u 205, tx 512: half of 40
 }
 
 TEST(Calibration25Pt, ZeroDeltasLeaveEveryPoint) {
@@ -104,13 +104,13 @@ TEST(Calibration25Pt, ZeroDeltasLeaveEveryPoint) {
 TEST(EdgeCompensate, StretchesAndShrinksTheBandsThenClamps) {
     const tagEdgeInfo edge{150, 50, 200, 300, 1, {}};
     ExpectTable(EdgeCompensate, edge,
-                {{2, 1000, 0, 1000},        // 102 - 150 = -48, clamped
-                 {101, 1000, 101, 1000},    // 102 - 1*150/100
-                 {60, 1000, 39, 1000},      // 102 - 42*150/100 = 102 - 63
-                 {102, 102, 102, 102},      // the frame itself is left
+                {{2, 1000, 0, 1000},      // 102 - 150 = -48, clamped
+                 {101, 1000, 101, 1000},  // 102 - 1*150/100
+                 {60, 1000, 39, 1000},    // 102 - 42*150/100 = 102 - 63
+                 {102, 102, 102, 102},    // the frame itself is left
                  {1945, 1945, 1945, 1945},
-                 {2047, 1000, 1996, 1000},  // (102*50)/100 + 1945
-                 {1000, 51, 1000, 0},       // 102 - 51*200/100
+                 {2047, 1000, 1996, 1000},    // (102*50)/100 + 1945
+                 {1000, 51, 1000, 0},         // 102 - 51*200/100
                  {1000, 2000, 1000, 2047}});  // 55*300/100 + 1945 = 2110, clamped
 }
 

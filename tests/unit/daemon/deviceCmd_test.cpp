@@ -17,8 +17,23 @@ using Lines = std::vector<std::string>;
 
 // Report ID item, the Generic Desktop page and a two-byte logical maximum.
 Bytes Pointer(uint8_t id, int maximum) {
-    return {0x85, id, 0x05, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, static_cast<uint8_t>(maximum),
-            static_cast<uint8_t>(maximum >> 8), 0x75, 0x10, 0x95, 0x01, 0x81, 0x02};
+    return {0x85,
+            id,
+            0x05,
+            0x01,
+            0x09,
+            0x30,
+            0x15,
+            0x00,
+            0x26,
+            static_cast<uint8_t>(maximum),
+            static_cast<uint8_t>(maximum >> 8),
+            0x75,
+            0x10,
+            0x95,
+            0x01,
+            0x81,
+            0x02};
 }
 const Bytes kVendor = {0x06, 0x00, 0xff, 0x09, 0x01, 0x85, 0x03, 0x75, 0x08, 0x95, 0x3f, 0x81, 0x02};
 const Bytes kFeature = {0x85, 0x05, 0x09, 0x02, 0x75, 0x08, 0x95, 0x02, 0xb1, 0x02};
@@ -84,22 +99,22 @@ TEST_P(SeriesTest, FirstMatchingRow) {
         << GetParam().type << " / " << GetParam().model;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SeriesTest,
-    ::testing::Values(SeriesCase{"xKELx", "aK4173b", 2}, SeriesCase{"W", "NDV6130", 3},
-                      SeriesCase{"TQL1", "TQLLENO2", 4}, SeriesCase{"R", "TKR-3650R", 4},
-                      SeriesCase{"WSQKL5140", "WSQKL5140", 5}, SeriesCase{"WSQ3650", "xWSQ3650", 6},
-                      SeriesCase{"Dunma", "Dunma", 7}, SeriesCase{"QOR", "QOR", 8},
-                      SeriesCase{"NWP", "NWP590F", 11}, SeriesCase{"NWP", "NWP590D", 11},
-                      SeriesCase{"NWP", "NWP580", 10}, SeriesCase{"PCAP3150", "PCAP", 12},
-                      SeriesCase{"IAP_BFW_31", "anything", 12}, SeriesCase{"sedra3650", "sedraX", 13},
-                      SeriesCase{"SEDRA3650", "PCAP", 13}, SeriesCase{"SEDRA36500", "SEDRA", 0},
-                      SeriesCase{"SEDRA3650", "XSEDRA", 0}, SeriesCase{"PCAP3850", "P3850", 14},
-                      // Case matters everywhere but in the equality row.
-                      SeriesCase{"kel", "K4173", 0}, SeriesCase{"QOR", "qor", 0},
-                      // The earlier row wins: "W" and "NDV6130" hold for the WSQ row too.
-                      SeriesCase{"WSQ3650", "WSQ3650NDV6130", 3}, SeriesCase{"UNKNOWN", "UNKNOWN", 0},
-                      SeriesCase{"", "", 0}));
+INSTANTIATE_TEST_SUITE_P(Table, SeriesTest,
+                         ::testing::Values(SeriesCase{"xKELx", "aK4173b", 2}, SeriesCase{"W", "NDV6130", 3},
+                                           SeriesCase{"TQL1", "TQLLENO2", 4}, SeriesCase{"R", "TKR-3650R", 4},
+                                           SeriesCase{"WSQKL5140", "WSQKL5140", 5},
+                                           SeriesCase{"WSQ3650", "xWSQ3650", 6}, SeriesCase{"Dunma", "Dunma", 7},
+                                           SeriesCase{"QOR", "QOR", 8}, SeriesCase{"NWP", "NWP590F", 11},
+                                           SeriesCase{"NWP", "NWP590D", 11}, SeriesCase{"NWP", "NWP580", 10},
+                                           SeriesCase{"PCAP3150", "PCAP", 12}, SeriesCase{"IAP_BFW_31", "anything", 12},
+                                           SeriesCase{"sedra3650", "sedraX", 13}, SeriesCase{"SEDRA3650", "PCAP", 13},
+                                           SeriesCase{"SEDRA36500", "SEDRA", 0}, SeriesCase{"SEDRA3650", "XSEDRA", 0},
+                                           SeriesCase{"PCAP3850", "P3850", 14},
+                                           // Case matters everywhere but in the equality row.
+                                           SeriesCase{"kel", "K4173", 0}, SeriesCase{"QOR", "qor", 0},
+                                           // The earlier row wins: "W" and "NDV6130" hold for the WSQ row too.
+                                           SeriesCase{"WSQ3650", "WSQ3650NDV6130", 3},
+                                           SeriesCase{"UNKNOWN", "UNKNOWN", 0}, SeriesCase{"", "", 0}));
 
 // ---- Commands ----
 

@@ -57,8 +57,8 @@ TEST_F(NewFileTest, SerialControllerKeepsItsBaudRateAndAddress) {
     // The next controller gets its own block, in front of the end word.
     CDeviceObject* second = Device("/dev/ttyS2", true, 19200);
     second->DevIniRoutine();
-    EXPECT_EQ(Settings(), general + DefaultBlock(0, Addressed("/dev/ttyS1")) +
-                              DefaultBlock(1, Addressed("/dev/ttyS2")) + kEnd);
+    EXPECT_EQ(Settings(),
+              general + DefaultBlock(0, Addressed("/dev/ttyS1")) + DefaultBlock(1, Addressed("/dev/ttyS2")) + kEnd);
     EXPECT_EQ(second->m_ParamFile.DeviceFigure, 1);
     EXPECT_EQ(std::string(second->m_ParamFile.ParamFilePath), ParamPath(1));
 }
@@ -105,15 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"MatchingAddress", 2, Block(0, "A", 1) + Block(1, "B", 2), "B", 1, ""},
         ChoiceCase{"EmptyAddressFilledIn", 2, Block(0, "", 1) + Block(1, "B", 2), "B", 0,
                    Block(0, "B", 1) + Block(1, "B", 2)},
-        ChoiceCase{"FirstOfEmptyOrMatchingWins", 2, Block(0, "A", 1) + Block(1, "", 2) + Block(2, "C", 3), "C",
-                   1, Block(0, "A", 1) + Block(1, "C", 2) + Block(2, "C", 3)},
+        ChoiceCase{"FirstOfEmptyOrMatchingWins", 2, Block(0, "A", 1) + Block(1, "", 2) + Block(2, "C", 3), "C", 1,
+                   Block(0, "A", 1) + Block(1, "C", 2) + Block(2, "C", 3)},
         ChoiceCase{"NewBlockTakesHighestPlusOne", 2, Block(3, "A", 1) + Block(0, "B", 2), "C", 4,
                    Block(3, "A", 1) + Block(0, "B", 2) + DefaultBlock(4, Addressed("C"))},
         ChoiceCase{"SeveralDigits", 2, Block(0, "A", 1) + Block(12, "B", 2), "B", 12, ""},
-        ChoiceCase{"NotDigitsIsNoBlock", 2, Block(0, "A", 1) + "\n[Device_No.x1]\nPhysical_Address\t\tB\n", "B",
-                   1, Block(0, "A", 1) + "\n[Device_No.x1]\nPhysical_Address\t\tB\n" + DefaultBlock(1, Addressed("B"))},
-        ChoiceCase{"EmptyBlockDoesNotHideTheNext", 2, "\n[Device_No.0]\n[Device_No.1]\nPhysical_Address\t\tB\n", "B",
-                   1, ""},
+        ChoiceCase{"NotDigitsIsNoBlock", 2, Block(0, "A", 1) + "\n[Device_No.x1]\nPhysical_Address\t\tB\n", "B", 1,
+                   Block(0, "A", 1) + "\n[Device_No.x1]\nPhysical_Address\t\tB\n" + DefaultBlock(1, Addressed("B"))},
+        ChoiceCase{"EmptyBlockDoesNotHideTheNext", 2, "\n[Device_No.0]\n[Device_No.1]\nPhysical_Address\t\tB\n", "B", 1,
+                   ""},
         ChoiceCase{"FirstControllerWithoutBlocks", 2, "", "A", 0, DefaultBlock(0, Addressed("A"))}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
@@ -152,11 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Plain", "SupportPoints 10\nDirection 3\nOrientation 2\n[EndOfDevice]\n", 10, 3, 2, 1, 0, 200, 10},
         ReadCase{"MinusOneKeepsTheDefault", "SupportPoints -1\nBeepLen -1\n[EndOfDevice]\n", 5, 0, 0, 1, 0, 200, 10},
         ReadCase{"RulesOfTheTable", "RightClickEnable 5\nSplitRectMode 12\n[EndOfDevice]\n", 5, 0, 0, 1, 9, 200, 10},
-        ReadCase{"SignedRules", "RightClickEnable -5\nSplitRectMode -2\n[EndOfDevice]\n", 5, 0, 0, 65531, 254, 200,
-                 10},
+        ReadCase{"SignedRules", "RightClickEnable -5\nSplitRectMode -2\n[EndOfDevice]\n", 5, 0, 0, 65531, 254, 200, 10},
         ReadCase{"BothBeepLengthKeys", "BeepLen 30\nBeepLength 40\n[EndOfDevice]\n", 5, 0, 0, 1, 0, 40, 10},
-        ReadCase{"NonNumberIsTheNextKey", "Direction abc Orientation 2\nSupportPoints\n[EndOfDevice]\n", 5, 0, 2, 1,
-                 0, 200, 10},
+        ReadCase{"NonNumberIsTheNextKey", "Direction abc Orientation 2\nSupportPoints\n[EndOfDevice]\n", 5, 0, 2, 1, 0,
+                 200, 10},
         ReadCase{"EightBitsStored", "SupportPoints 258\n[EndOfDevice]\n", 2, 0, 0, 1, 0, 200, 10},
         ReadCase{"WithoutEndOfDeviceEndsAtTheNextBlock", "SupportPoints 7\n", 7, 0, 0, 1, 0, 200, 10}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });

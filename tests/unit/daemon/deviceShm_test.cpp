@@ -26,8 +26,7 @@ namespace {
 
 // Ring keys come from object addresses, which sanitizer builds repeat from one process to the
 // next: each test program takes an IPC namespace of its own, so parallel runs never share a key.
-[[maybe_unused]] const bool g_PrivateIpc =
-    unshare(CLONE_NEWIPC) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWIPC) == 0;
+[[maybe_unused]] const bool g_PrivateIpc = unshare(CLONE_NEWIPC) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWIPC) == 0;
 
 Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
 
@@ -45,8 +44,7 @@ tagPortFIFO* AttachByKey(int key) {
 }
 
 const tagStoragePaths kNoFiles{"/nonexistent/tovinix-ring-test/TovinixL.ini",
-                               "/nonexistent/tovinix-ring-test/TovinixL.tmp",
-                               "/nonexistent/tovinix-ring-test/Tovinix"};
+                               "/nonexistent/tovinix-ring-test/TovinixL.tmp", "/nonexistent/tovinix-ring-test/Tovinix"};
 
 // One device object without its thread (no controller), with its rings made and attached
 // a second time by their keys, as a front end does.
@@ -94,8 +92,7 @@ protected:
     // Reading passes until the ring is empty, then what came back.
     Bytes Ask(const Bytes& request) {
         Send(request);
-        for (int pass = 0; pass < 16 && device->ReadDataFromAppShm() != 0; ++pass) {
-        }
+        for (int pass = 0; pass < 16 && device->ReadDataFromAppShm() != 0; ++pass) {}
         return Received();
     }
 
@@ -235,7 +232,7 @@ TEST_F(RingFixture, SyncTakesTheCalibrationFromTheImageOrSwitchesItOff) {
     ScratchDir dir;
     std::snprintf(device->m_ParamFile.ParamFilePath, sizeof device->m_ParamFile.ParamFilePath, "%s/Tovinix0.param",
                   dir.path.c_str());
-    const SyncCase cases[] = {{kDevInterfaceUSB, 0, 1},   {kDevInterfaceUSB, 2, 0},   {kDevInterfaceRS232, 6, 1},
+    const SyncCase cases[] = {{kDevInterfaceUSB, 0, 1},   {kDevInterfaceUSB, 2, 0},    {kDevInterfaceRS232, 6, 1},
                               {kDevInterfaceRS232, 7, 0}, {kDevInterfaceRS232, -1, 1}, {kDevInterfaceNone, 0, 0}};
     for (const SyncCase& c : cases) {
         device->DevInterface = c.interface;
@@ -423,22 +420,22 @@ TEST_P(HostileHeaders, NothingOutsideTheRingAndRecovery) {
         EXPECT_EQ(d2a->WriteIndex, 0) << "a reply was written into a ring that counts as full";
     }
     ring->*c.field = saved;
-    while (device->ReadDataFromAppShm() != 0) {
-    }
+    while (device->ReadDataFromAppShm() != 0) {}
     Received();
     EXPECT_EQ(Ask(ParseHex("03020046")), ParseHex("0303003D00"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, HostileHeaders,
-    ::testing::Values(HostileCase{"A2DWriteTooBig", &tagPortFIFO::WriteIndex, true, 600},
-                      HostileCase{"A2DWriteNegative", &tagPortFIFO::WriteIndex, true, -1},
-                      HostileCase{"A2DWriteAtSize", &tagPortFIFO::WriteIndex, true, kFifoDataSize},
-                      HostileCase{"D2AReadTooBig", &tagPortFIFO::ReadIndex, false, 1 << 30},
-                      HostileCase{"D2AReadNegative", &tagPortFIFO::ReadIndex, false, -512},
-                      HostileCase{"A2DSizeZero", &tagPortFIFO::Size, true, 0},
-                      HostileCase{"D2ASizeHuge", &tagPortFIFO::Size, false, 1 << 30}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, HostileHeaders,
+                         ::testing::Values(HostileCase{"A2DWriteTooBig", &tagPortFIFO::WriteIndex, true, 600},
+                                           HostileCase{"A2DWriteNegative", &tagPortFIFO::WriteIndex, true, -1},
+                                           HostileCase{"A2DWriteAtSize", &tagPortFIFO::WriteIndex, true, kFifoDataSize},
+                                           HostileCase{"D2AReadTooBig", &tagPortFIFO::ReadIndex, false, 1 << 30},
+                                           HostileCase{"D2AReadNegative", &tagPortFIFO::ReadIndex, false, -512},
+                                           HostileCase{"A2DSizeZero", &tagPortFIFO::Size, true, 0},
+                                           HostileCase{"D2ASizeHuge", &tagPortFIFO::Size, false, 1 << 30}),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // With the size field changed the daemon still wraps at the size it made the ring with.
 TEST_F(RingFixture, RingSizeIsNeverReadBack) {

@@ -40,8 +40,8 @@ DeviceInfoInShareMem NoRings() {
 }
 
 bool EntryIsFree(const DeviceInfoInShareMem& e) {
-    return std::string(e.DevicePath) == "NULL" && e.DeviceD2AKey == 0 && e.DeviceD2ASize == 0 &&
-           e.DeviceA2DKey == 0 && e.DeviceA2DSize == 0;
+    return std::string(e.DevicePath) == "NULL" && e.DeviceD2AKey == 0 && e.DeviceD2ASize == 0 && e.DeviceA2DKey == 0 &&
+           e.DeviceA2DSize == 0;
 }
 
 void DropSegment() {
@@ -214,13 +214,18 @@ TEST_F(ManagerTableTest, RepublishPutsBackWhatOthersScribbled) {
         void (*scribble)(ManagerShareMemoryTable*);
     };
     const Case cases[] = {
-        {"own entry zeroed", [](ManagerShareMemoryTable* t) { std::memset(&t->DeviceInfo[1], 0, sizeof t->DeviceInfo[1]); }},
+        {"own entry zeroed",
+         [](ManagerShareMemoryTable* t) { std::memset(&t->DeviceInfo[1], 0, sizeof t->DeviceInfo[1]); }},
         {"own keys changed", [](ManagerShareMemoryTable* t) { t->DeviceInfo[1].DeviceA2DKey = 4242; }},
         {"own path changed", [](ManagerShareMemoryTable* t) { std::strcpy(t->DeviceInfo[1].DevicePath, "/tmp/x"); }},
         {"own path made NULL", [](ManagerShareMemoryTable* t) { std::strcpy(t->DeviceInfo[1].DevicePath, "NULL"); }},
         {"count zeroed", [](ManagerShareMemoryTable* t) { t->NumsofDevices = 0; }},
         {"count too high", [](ManagerShareMemoryTable* t) { t->NumsofDevices = 1000; }},
-        {"pid and check word", [](ManagerShareMemoryTable* t) { t->DaemonPID = 1; t->CheckWord = 0; }},
+        {"pid and check word",
+         [](ManagerShareMemoryTable* t) {
+             t->DaemonPID = 1;
+             t->CheckWord = 0;
+         }},
         {"version", [](ManagerShareMemoryTable* t) { std::memset(t->Daemon_Version, 'x', sizeof t->Daemon_Version); }},
         {"keys in a free entry",
          [](ManagerShareMemoryTable* t) {
@@ -263,7 +268,8 @@ TEST_F(ManagerTableTest, ConcurrentEnteringTakesDistinctEntries) {
     std::vector<int8_t> index(8, -1);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([&, i] { manager_.AddEntry(i % 2 ? NoRings() : OwnEntry("/dev/x", 100 * (i + 1)), &index[i]); });
+        threads.emplace_back(
+            [&, i] { manager_.AddEntry(i % 2 ? NoRings() : OwnEntry("/dev/x", 100 * (i + 1)), &index[i]); });
     }
     manager_.RemoveEntry(&resident);
     for (auto& t : threads) t.join();

@@ -105,7 +105,8 @@ TEST_F(PipelineTest, BranchTwoSendsTheAdjustedPointInstead) {
     const std::vector<int> touching{0x03, 0x81, 0x9A, 0x07, 0x90, 0x01};
     const std::vector<int> released{0x03, 0x80, 0x9A, 0x07, 0x90, 0x01};
     std::vector<int> want;
-    for (const auto* packet : {&touching, &touching, &released}) want.insert(want.end(), packet->begin(), packet->end());
+    for (const auto* packet : {&touching, &touching, &released})
+        want.insert(want.end(), packet->begin(), packet->end());
     EXPECT_EQ(ToFrontEnd(), want);
     EXPECT_EQ(device_->m_FirstContact.RightClick.State, 0);
     EXPECT_EQ(device_->m_FirstContact.Nudge.State, 0);

@@ -1,8 +1,8 @@
 // The serial probe's port side: the reply wait and its deadline over the shared parser state,
 // and the port check against a controller on a pty that answers at one rate. The challenge and
 // the reply parser alone: logic/ProbeReply_test.cpp.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>

@@ -32,7 +32,8 @@ protected:
                  ParamPath(0).c_str());
         device->m_CalInfo = tagCalInfo{111, 112, 1901, 113, 114, 1902, 1903, 1904};
         device->m_LinzInfo.Corner = tagCalInfo{121, 122, 1911, 123, 124, 1912, 1913, 1914};
-        for (int i = 0; i < kLinzPoints; ++i) device->m_LinzInfo.Delta[i] = tagLinzDelta{int16_t(i - 12), int16_t(3 * i)};
+        for (int i = 0; i < kLinzPoints; ++i)
+            device->m_LinzInfo.Delta[i] = tagLinzDelta{int16_t(i - 12), int16_t(3 * i)};
         device->m_EdgeInfo = tagEdgeInfo{90, 91, 92, 93, 1, {}};
         device->m_RightClick = tagRightClick{0, {}, 25, 900};
         device->m_HoldInfo = tagHoldInfo{0, {}, 33};
@@ -207,15 +208,14 @@ TEST_P(CalibChoiceTest, ChoosesTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalibChoiceTest,
-    ::testing::Values(
-        CalibCase{"NoVendorReportFile", false, true, true, false, true, 1, kFromFile, 0},
-        CalibCase{"NoVendorReportNoFile", false, true, true, false, false, 0, kDefault, 0},
-        CalibCase{"ReadFailsFileUnread", true, false, false, true, true, 0, kDefault, 1},
-        CalibCase{"SerialEEPROMCalib", true, true, true, true, true, 1, kFromEEPROM, 1},
-        CalibCase{"UsbEEPROMCalibCalibratesItself", true, true, true, false, true, 0, kDefault, 1},
-        CalibCase{"SerialNoEEPROMCalibFile", true, true, false, true, true, 1, kFromFile, 1},
-        CalibCase{"UsbNoEEPROMCalibFile", true, true, false, false, true, 1, kFromFile, 1},
-        CalibCase{"NoEEPROMCalibNoFile", true, true, false, true, false, 0, kDefault, 1}),
+    ::testing::Values(CalibCase{"NoVendorReportFile", false, true, true, false, true, 1, kFromFile, 0},
+                      CalibCase{"NoVendorReportNoFile", false, true, true, false, false, 0, kDefault, 0},
+                      CalibCase{"ReadFailsFileUnread", true, false, false, true, true, 0, kDefault, 1},
+                      CalibCase{"SerialEEPROMCalib", true, true, true, true, true, 1, kFromEEPROM, 1},
+                      CalibCase{"UsbEEPROMCalibCalibratesItself", true, true, true, false, true, 0, kDefault, 1},
+                      CalibCase{"SerialNoEEPROMCalibFile", true, true, false, true, true, 1, kFromFile, 1},
+                      CalibCase{"UsbNoEEPROMCalibFile", true, true, false, false, true, 1, kFromFile, 1},
+                      CalibCase{"NoEEPROMCalibNoFile", true, true, false, true, false, 0, kDefault, 1}),
     [](const ::testing::TestParamInfo<CalibCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -23,7 +23,8 @@ inline timeval MsToTimeval(double ms) {
 // The words of a record after its 16-byte head.
 inline std::vector<int32_t> Payload(const tagGestureInfo* record) {
     std::vector<int32_t> words(static_cast<size_t>((record->Size - 16) / 4));
-    if (!words.empty()) std::memcpy(words.data(), reinterpret_cast<const unsigned char*>(record) + 16, words.size() * 4);
+    if (!words.empty())
+        std::memcpy(words.data(), reinterpret_cast<const unsigned char*>(record) + 16, words.size() * 4);
     return words;
 }
 
@@ -36,9 +37,7 @@ inline void ExpectHead(const tagGestureInfo* r, int id, int size, tagPOINT at) {
     EXPECT_EQ(r->Y, at.y);
 }
 
-inline double AngleOf(const tagGestureInfo* record) {
-    return reinterpret_cast<const tagRotateInfo*>(record)->Angle;
-}
+inline double AngleOf(const tagGestureInfo* record) { return reinterpret_cast<const tagRotateInfo*>(record)->Angle; }
 
 // The angle between two integer vectors as the recognizer reports it.
 inline double ExpectedAngle(double sx, double sy, double cx, double cy) {
@@ -82,7 +81,9 @@ struct GestureRig {
 class GestureTest : public ::testing::Test, public GestureRig {};
 
 // n copies of a move.
-inline std::vector<tagPOINT> Repeat(tagPOINT move, int n) { return std::vector<tagPOINT>(static_cast<size_t>(n), move); }
+inline std::vector<tagPOINT> Repeat(tagPOINT move, int n) {
+    return std::vector<tagPOINT>(static_cast<size_t>(n), move);
+}
 
 inline std::vector<tagPOINT> Join(std::initializer_list<std::vector<tagPOINT>> parts) {
     std::vector<tagPOINT> all;

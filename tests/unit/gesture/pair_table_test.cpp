@@ -17,17 +17,23 @@ int IdOf(char c) {
 }
 
 const char* const kCorners[4][9] = {
-    {".CTWWWACC", "W...WW...", "A.....A..", "C......CC", "CC......C", "CC......C", "T.T......", "W..WW....", "W..WW...."},
-    {".CCCTWWWA", "W....WW..", "W.....WW.", "W.....WW.", "A.......A", "CCC......", "C.CC.....", "C..CC....", "T...T...."},
-    {".WACCCTWW", "C...CC...", "T.....T..", "W......WW", "W......WW", "WW......W", "A.A......", "C..CC....", "C...CC..."},
-    {".WWWACCCT", "C....CC..", "C....CC..", "C......CC", "T.......T", "WW......W", "W.WW.....", "W.WW.....", "A...A...."},
+    {".CTWWWACC", "W...WW...", "A.....A..", "C......CC", "CC......C", "CC......C", "T.T......", "W..WW....",
+     "W..WW...."},
+    {".CCCTWWWA", "W....WW..", "W.....WW.", "W.....WW.", "A.......A", "CCC......", "C.CC.....", "C..CC....",
+     "T...T...."},
+    {".WACCCTWW", "C...CC...", "T.....T..", "W......WW", "W......WW", "WW......W", "A.A......", "C..CC....",
+     "C...CC..."},
+    {".WWWACCCT", "C....CC..", "C....CC..", "C......CC", "T.......T", "WW......W", "W.WW.....", "W.WW.....",
+     "A...A...."},
 };
 
 // Layouts 5 and 6 after a sample that moved neither touch; A stands for the zoom, whose id
 // follows the spread.
 const char* const kAxes[2][9] = {
-    {".........", ".U.......", ".........", ".......A.", ".........", ".....D...", ".........", "...A.....", "........."},
-    {".........", ".....A...", ".........", "...R.....", ".........", ".A.......", ".........", ".......L.", "........."},
+    {".........", ".U.......", ".........", ".......A.", ".........", ".....D...", ".........", "...A.....",
+     "........."},
+    {".........", ".....A...", ".........", "...R.....", ".........", ".A.......", ".........", ".......L.",
+     "........."},
 };
 
 TEST(PairCandidate, CornerLayoutsAllPairs) {
@@ -49,7 +55,8 @@ TEST(PairCandidate, AxisLayoutsAllPairs) {
             for (int f = 0; f <= 8; ++f) {
                 const int expected = IdOf(kAxes[m - 5][g][f]);
                 EXPECT_EQ(PairCandidate(m, g, f, 0, 0, true), expected) << "m " << m << " gf " << g << f;
-                EXPECT_EQ(PairCandidate(m, g, f, 0, 0, false), expected == 28 ? 29 : expected) << "m " << m << " gf " << g << f;
+                EXPECT_EQ(PairCandidate(m, g, f, 0, 0, false), expected == 28 ? 29 : expected)
+                    << "m " << m << " gf " << g << f;
             }
         }
     }
@@ -57,7 +64,9 @@ TEST(PairCandidate, AxisLayoutsAllPairs) {
 
 TEST(PairCandidate, AxisLayoutsTwoSampleRulesAgainstEveryPrevious) {
     // (layout, g f) -> the previous g f that makes it a candidate, and the id (28: zoom).
-    const struct { int m, gf, after, id; } rules[] = {
+    const struct {
+        int m, gf, after, id;
+    } rules[] = {
         {5, 3, 70, 28}, {5, 7, 30, 28}, {5, 1, 10, 32}, {5, 10, 1, 32}, {5, 5, 50, 34}, {5, 50, 5, 34},
         {6, 1, 50, 28}, {6, 5, 10, 28}, {6, 3, 30, 33}, {6, 30, 3, 33}, {6, 7, 70, 35}, {6, 70, 7, 35},
     };
@@ -78,7 +87,10 @@ TEST(PairCandidate, CloseTouchesNeverGiveACandidate) {
 }
 
 TEST(PairLayout, FromThePositionsOfTheTwoTouches) {
-    const struct { tagPOINT p1, p2; int m; } cases[] = {
+    const struct {
+        tagPOINT p1, p2;
+        int m;
+    } cases[] = {
         {{200, 100}, {100, 200}, 1}, {{200, 200}, {100, 100}, 2}, {{100, 200}, {200, 100}, 3},
         {{100, 100}, {200, 200}, 4}, {{100, 100}, {100, 200}, 6}, {{200, 100}, {100, 119}, 5},
         {{200, 100}, {100, 120}, 1}, {{100, 100}, {119, 200}, 6}, {{100, 100}, {120, 200}, 4},

@@ -145,7 +145,7 @@ TEST_F(PairTracking, SlidesMeasureFromEightUnitsBehind) {
 
 TEST_F(PairTracking, SlideOfOneTouchAtATime) {
     Begin(kRightOne, kLeftOne);
-    RunSteps({{{1, -12}, kStill, 0, 16}});  // g f 10 alone: no candidate
+    RunSteps({{{1, -12}, kStill, 0, 16}});             // g f 10 alone: no candidate
     const tagGestureInfo* r = Move(kStill, {1, -12});  // 01 after 10
     EXPECT_EQ(r->GestureID, 32);
     EXPECT_EQ(Payload(r), std::vector<int32_t>{8});
@@ -155,11 +155,14 @@ TEST_F(PairTracking, SlideOfOneTouchAtATime) {
 }
 
 TEST_F(PairTracking, SmallMovesKeepThePreviousPoint) {
-    const struct { tagPOINT move; int id; } cases[] = {
-        {{8, -7}, 0},   // squared 113
-        {{11, -2}, 0},  // 125
-        {{8, -8}, 28},  // 128
-        {{11, -3}, 30}, // 130, a move to the right
+    const struct {
+        tagPOINT move;
+        int id;
+    } cases[] = {
+        {{8, -7}, 0},    // squared 113
+        {{11, -2}, 0},   // 125
+        {{8, -8}, 28},   // 128
+        {{11, -3}, 30},  // 130, a move to the right
     };
     for (const auto& c : cases) {
         PairRig t;
@@ -178,10 +181,13 @@ TEST_F(PairTracking, CloseTouchesNeverGiveAGesture) {
 }
 
 TEST_F(PairTracking, SideBySideZoomByTheXDistance) {
-    const struct { tagPOINT p1, p2, m1, m2; int id; } cases[] = {
-        {kRightOne, kLeftOne, {12, 1}, {-12, 1}, 28},           // 37, apart
-        {{100, 100}, {120, 105}, {20, 1}, {-20, 1}, 29},        // 37, distance unchanged
-        {{100, 100}, {160, 105}, {12, 1}, {-12, 1}, 29},        // 37, together
+    const struct {
+        tagPOINT p1, p2, m1, m2;
+        int id;
+    } cases[] = {
+        {kRightOne, kLeftOne, {12, 1}, {-12, 1}, 28},     // 37, apart
+        {{100, 100}, {120, 105}, {20, 1}, {-20, 1}, 29},  // 37, distance unchanged
+        {{100, 100}, {160, 105}, {12, 1}, {-12, 1}, 29},  // 37, together
     };
     for (const auto& c : cases) {
         PairRig t;
@@ -191,7 +197,12 @@ TEST_F(PairTracking, SideBySideZoomByTheXDistance) {
 }
 
 TEST_F(PairTracking, ResultIgnoresAStrokeStartedWithin249Ms) {
-    const struct { double after; int id; int size; bool skipped; } cases[] = {
+    const struct {
+        double after;
+        int id;
+        int size;
+        bool skipped;
+    } cases[] = {
         {249.4, 0, 24, true},
         {249.5, 1, 16, false},
         {1000.0, 1, 16, false},

@@ -34,7 +34,10 @@ struct RectRig : GestureRig {
 class Rectangle : public ::testing::Test, public RectRig {};
 
 TEST(RectangleReference, TakenAtTheFirstSampleAfter74Ms) {
-    const struct { double after; bool taken; } cases[] = {{0, false}, {74.0, false}, {74.4, false}, {74.5, true}, {300, true}};
+    const struct {
+        double after;
+        bool taken;
+    } cases[] = {{0, false}, {74.0, false}, {74.4, false}, {74.5, true}, {300, true}};
     for (const auto& c : cases) {
         GestureRig rig;
         EXPECT_EQ(rig.g.UpdateRectangle(100, 100, kRef), 0);
@@ -52,7 +55,10 @@ TEST(RectangleReference, TakenAtTheFirstSampleAfter74Ms) {
 }
 
 TEST(RectangleFilter, BlendsElevenSixteenthsOfTheSample) {
-    const struct { int16_t refW, refH, w, h; const char* printed; } cases[] = {
+    const struct {
+        int16_t refW, refH, w, h;
+        const char* printed;
+    } cases[] = {
         {100, 100, 116, 116, "w=111, h=111"},
         {100, 100, 100, 84, "w=100, h=89"},
         {100, 100, 0, 0, "w=31, h=31"},
@@ -62,7 +68,8 @@ TEST(RectangleFilter, BlendsElevenSixteenthsOfTheSample) {
         RectRig rig;
         rig.Begin(c.refW, c.refH);
         rig.Sample(c.w, c.h, kRef);
-        EXPECT_TRUE(rig.Traced(std::string(" MTOUCH Rectangle ") + c.printed + " CentrePoint=(500,500) After Filter!!\n"))
+        EXPECT_TRUE(
+            rig.Traced(std::string(" MTOUCH Rectangle ") + c.printed + " CentrePoint=(500,500) After Filter!!\n"))
             << rig.trace;
     }
 }
@@ -76,11 +83,12 @@ TEST_F(Rectangle, FilterStartsFromItsLastOutput) {
 }
 
 TEST(RectangleSlide, CentreMovesWithTheSizeKept) {
-    const struct { int dx, dy, id; } cases[] = {
-        {9, 0, 33},    {-9, 0, 35},   {0, 9, 34},    {0, -9, 32},  {8, 0, 0},    {0, -8, 0},
-        {9, 9, 33},    {35, 9, 33},   {9, 35, 34},   {-100, 9, 35},
-        {9, -100, 33},  // the drift bounds are signed: far up still counts as right
-        {-9, -100, 35}, {0, -100, 32},
+    // The drift bounds are signed: far up (dy -100) still counts as right when dx is positive.
+    const struct {
+        int dx, dy, id;
+    } cases[] = {
+        {9, 0, 33},  {-9, 0, 35}, {0, 9, 34},    {0, -9, 32},   {8, 0, 0},      {0, -8, 0},    {9, 9, 33},
+        {35, 9, 33}, {9, 35, 34}, {-100, 9, 35}, {9, -100, 33}, {-9, -100, 35}, {0, -100, 32},
     };
     for (const auto& c : cases) {
         RectRig rig;
@@ -150,7 +158,11 @@ TEST(RectangleRotation, DirectionToTheReferenceChoosesIdAndQuadrant) {
 }
 
 TEST(RectangleRotation, DegenerateVectorsGiveAngleZero) {
-    const struct { int16_t refW, refH, w, h; int id; const char* vectors; } cases[] = {
+    const struct {
+        int16_t refW, refH, w, h;
+        int id;
+        const char* vectors;
+    } cases[] = {
         // Filters to 0 x 0: no current vector.
         {-10, 10, 5, -4, 30, "New_Vector=(0,0) Original_Vector(8,-8) Angle=0.00"},
         // Filters to 21 x -21: the start vector (29, -29) points the same way, and the

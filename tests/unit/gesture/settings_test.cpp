@@ -21,7 +21,9 @@ TEST(GestureSettings, DefaultsAsShipped) {
 }
 
 TEST(GestureSettings, SensingTimeRange) {
-    const struct { int value, result, kept; } cases[] = {
+    const struct {
+        int value, result, kept;
+    } cases[] = {
         {249, 0, 750}, {250, 1, 250}, {1500, 1, 1500}, {1501, 0, 750}, {-1, 0, 750}, {1000, 1, 1000},
     };
     for (const auto& c : cases) {
@@ -33,9 +35,13 @@ TEST(GestureSettings, SensingTimeRange) {
 
 TEST(GestureSettings, MinimalDistanceRangeRefusesNaN) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct { double value; int result; double kept; } cases[] = {
-        {1.99, 0, 4.0}, {2.0, 1, 2.0}, {30.0, 1, 30.0}, {30.01, 0, 4.0}, {nan, 0, 4.0},
-        {std::numeric_limits<double>::infinity(), 0, 4.0},
+    const struct {
+        double value;
+        int result;
+        double kept;
+    } cases[] = {
+        {1.99, 0, 4.0},  {2.0, 1, 2.0}, {30.0, 1, 30.0},
+        {30.01, 0, 4.0}, {nan, 0, 4.0}, {std::numeric_limits<double>::infinity(), 0, 4.0},
     };
     for (const auto& c : cases) {
         CGestureRecognizer g;
@@ -45,8 +51,12 @@ TEST(GestureSettings, MinimalDistanceRangeRefusesNaN) {
 }
 
 TEST(GestureSettings, TouchAreaUpToTheMinimalDistanceRoundedDown) {
-    const struct { double distance; int area, result, kept; } cases[] = {
-        {4.5, 4, 1, 4}, {4.5, 5, 0, 3}, {4.0, 4, 1, 4}, {4.0, 0, 0, 3}, {4.0, -2, 0, 3}, {30.0, 30, 1, 30}, {2.9, 3, 0, 3},
+    const struct {
+        double distance;
+        int area, result, kept;
+    } cases[] = {
+        {4.5, 4, 1, 4},  {4.5, 5, 0, 3},    {4.0, 4, 1, 4}, {4.0, 0, 0, 3},
+        {4.0, -2, 0, 3}, {30.0, 30, 1, 30}, {2.9, 3, 0, 3},
     };
     for (const auto& c : cases) {
         CGestureRecognizer g;
@@ -58,7 +68,11 @@ TEST(GestureSettings, TouchAreaUpToTheMinimalDistanceRoundedDown) {
 
 TEST(GestureSettings, PhysicalSizeBothAboveZero) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct { double w, h; int result; double keptW, keptH; } cases[] = {
+    const struct {
+        double w, h;
+        int result;
+        double keptW, keptH;
+    } cases[] = {
         {300.0, 200.0, 1, 300.0, 200.0}, {0.0, 200.0, 0, 261.0, 162.0}, {300.0, 0.0, 0, 261.0, 162.0},
         {-1.0, -1.0, 0, 261.0, 162.0},   {nan, 10.0, 0, 261.0, 162.0},  {0.001, 0.001, 1, 0.001, 0.001},
     };

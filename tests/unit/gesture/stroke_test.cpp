@@ -58,7 +58,10 @@ TEST(Strokes, TapsAndFlicks) {
 }
 
 TEST(Strokes, OneDirectionNeitherFlickNorTap) {
-    const struct { tagPOINT tail; int id; } cases[] = {{{3, 4}, 0}, {{3, 3}, 1}, {{6, 1}, 4}};
+    const struct {
+        tagPOINT tail;
+        int id;
+    } cases[] = {{{3, 4}, 0}, {{3, 3}, 1}, {{6, 1}, 4}};
     for (const auto& c : cases) {
         GestureRig rig;
         ASSERT_EQ(rig.g.SetMinimalDistance(6.0), 1);
@@ -107,7 +110,12 @@ TEST(Strokes, Circles) {
         {"clockwise", cw, 500, 10, 20, {26}},
         {"counter-clockwise", ccw, 500, 11, 20, {26}},
         {"square drawn clockwise", Join({Repeat(R, 3), Repeat(D, 3), Repeat(L, 3), Repeat(U, 3)}), 500, 10, 20, {31}},
-        {"square drawn counter-clockwise", Join({Repeat(L, 3), Repeat(D, 3), Repeat(R, 3), Repeat(U, 3)}), 500, 11, 20, {31}},
+        {"square drawn counter-clockwise",
+         Join({Repeat(L, 3), Repeat(D, 3), Repeat(R, 3), Repeat(U, 3)}),
+         500,
+         11,
+         20,
+         {31}},
         {"half a circle", {R, DR, D, DL, L}, 500, 0, 16, {}},
         // Six steps one way decide; a step back after them is not looked at.
         {"clockwise with a step back at its end", {R, DR, D, DL, L, UL, U, UL}, 500, 10, 20, {35}},

@@ -28,8 +28,8 @@ int Map(const Corners& c, int* x, int* y) {
 }
 
 TEST(ScaleCorrectedPoint, DefaultCornersAreTheIdentity) {
-    const int points[][2] = {{102, 102}, {1945, 1945}, {102, 1945}, {1945, 102}, {1024, 700},
-                             {700, 1024}, {0, 0},      {2047, 2047}, {-300, 2500}, {1500, 1499}};
+    const int points[][2] = {{102, 102},  {1945, 1945}, {102, 1945},  {1945, 102},  {1024, 700},
+                             {700, 1024}, {0, 0},       {2047, 2047}, {-300, 2500}, {1500, 1499}};
     for (const auto& p : points) {
         int x = p[0], y = p[1];
         EXPECT_EQ(Map(kIdeal, &x, &y), 1);
@@ -42,10 +42,10 @@ TEST(ScaleCorrectedPoint, DefaultCornersAreTheIdentity) {
 // to where it came from, within the truncations of the integer maths.
 TEST(ScaleCorrectedPoint, UndoesAnAffineSkew) {
     const Corners skew{200, 150, 1800, 250, 1900, 2000, 300, 1900};
-    const double ex[2] = {(1800 - 200) / 1843.0, (250 - 150) / 1843.0};   // one ideal unit in x
-    const double ey[2] = {(300 - 200) / 1843.0, (1900 - 150) / 1843.0};   // one ideal unit in y
-    const int ideal[][2] = {{102, 102}, {1945, 1945}, {102, 1945}, {1945, 102}, {1024, 1024},
-                            {400, 1700}, {1700, 400}, {512, 1536}, {1900, 150}, {0, 2047}};
+    const double ex[2] = {(1800 - 200) / 1843.0, (250 - 150) / 1843.0};  // one ideal unit in x
+    const double ey[2] = {(300 - 200) / 1843.0, (1900 - 150) / 1843.0};  // one ideal unit in y
+    const int ideal[][2] = {{102, 102},  {1945, 1945}, {102, 1945}, {1945, 102}, {1024, 1024},
+                            {400, 1700}, {1700, 400},  {512, 1536}, {1900, 150}, {0, 2047}};
     for (const auto& q : ideal) {
         const double u = q[0] - 102, v = q[1] - 102;
         int x = static_cast<int>(std::lround(200 + u * ex[0] + v * ey[0]));
@@ -109,7 +109,7 @@ TEST(ScaleCorrectedPoint, CornersHaveAreaOnlyWithBothTriangles) {
         {{500, 500, 500, 500, 500, 500, 500, 500}, 0},       // one spot touched four times
         {{0, 0, 1, 0, 1, 1, 0, 1}, 0},                       // area lost in the division by 4
         {{0, 0, 2, 0, 2, 2, 0, 2}, 1},
-        {{1945, 1945, 102, 1945, 102, 102, 1945, 102}, 1},    // rotated half a turn
+        {{1945, 1945, 102, 1945, 102, 102, 1945, 102}, 1},  // rotated half a turn
     };
     for (const Case& c : cases) {
         int16_t corner[linz::kCornerValues];
@@ -129,14 +129,10 @@ TEST(ScaleCorrectedPoint, ExtremeCornersSaturate) {
         int x, y;
         int expectX, expectY;  // INT_MIN: only the range is checked
     } cases[] = {
-        {nearlyFlat, 32767, 0, 32767, 102},
-        {nearlyFlat, -32768, 0, -32767, 102},
-        {nearlyFlat, 0, 2000000, 102, 32767},
-        {nearlyFlat, INT_MAX, INT_MIN, 32767, -32767},
-        {widest, INT_MAX, INT_MAX, 32767, 32767},
-        {widest, INT_MIN, INT_MAX, -32767, 32767},
-        {widest, 0, 0, INT_MIN, INT_MIN},
-        {crossed, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {nearlyFlat, 32767, 0, 32767, 102},       {nearlyFlat, -32768, 0, -32767, 102},
+        {nearlyFlat, 0, 2000000, 102, 32767},     {nearlyFlat, INT_MAX, INT_MIN, 32767, -32767},
+        {widest, INT_MAX, INT_MAX, 32767, 32767}, {widest, INT_MIN, INT_MAX, -32767, 32767},
+        {widest, 0, 0, INT_MIN, INT_MIN},         {crossed, INT_MIN, INT_MIN, INT_MIN, INT_MIN},
         {crossed, 12345, -777, INT_MIN, INT_MIN},
     };
     for (const Case& c : cases) {
@@ -157,10 +153,10 @@ struct Filled {
     int k, originX, originY, sx, sy;
 };
 const Filled kFilled[] = {
-    {1, 0, 0, 410, 0},       {5, 0, 0, 0, 410},       {6, 0, 0, 410, 410},     {7, 0, 0, 922, 410},
-    {11, 0, 0, 410, 922},    {3, 922, 0, 511, 0},     {8, 922, 0, 511, 411},   {9, 922, 0, 921, 411},
-    {13, 922, 0, 511, 921},  {15, 0, 922, 0, 511},    {16, 0, 922, 411, 511},  {17, 0, 922, 922, 511},
-    {21, 0, 922, 411, 921},  {18, 922, 922, 511, 511}, {19, 922, 922, 922, 511}, {23, 922, 922, 511, 921},
+    {1, 0, 0, 410, 0},      {5, 0, 0, 0, 410},        {6, 0, 0, 410, 410},      {7, 0, 0, 922, 410},
+    {11, 0, 0, 410, 922},   {3, 922, 0, 511, 0},      {8, 922, 0, 511, 411},    {9, 922, 0, 921, 411},
+    {13, 922, 0, 511, 921}, {15, 0, 922, 0, 511},     {16, 0, 922, 411, 511},   {17, 0, 922, 922, 511},
+    {21, 0, 922, 411, 921}, {18, 922, 922, 511, 511}, {19, 922, 922, 922, 511}, {23, 922, 922, 511, 921},
 };
 
 void Interpolate9(int* mx, int* my) {
@@ -206,9 +202,9 @@ TEST(CalDelta, OneCell) {
         int i;
         int expected;
     } cases[] = {
-        {{0, 0, 0, 40}, 0, 17},                  // 40 * 410 * 922 / 850084 = 17.78
-        {{0, 0, 0, -30}, 0, -13},                // -13.34 toward zero
-        {{0, 3000, 3000, 0}, 0, 1665},           // twist -6000 * 410 * 922 passes 2^31
+        {{0, 0, 0, 40}, 0, 17},         // 40 * 410 * 922 / 850084 = 17.78
+        {{0, 0, 0, -30}, 0, -13},       // -13.34 toward zero
+        {{0, 3000, 3000, 0}, 0, 1665},  // twist -6000 * 410 * 922 passes 2^31
         {{0, 3000, 3000, 0}, 3, 0},
         {{5, 1, 2, 3}, 1, 5},
         {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, 2, INT32_MAX},
@@ -342,8 +338,14 @@ TEST(LinzImage, NinePointBulge) {
             static const int zero[2] = {0, 0};
             switch (k) {
                 case 12: expected = c.centre; break;
-                case 7: case 11: case 13: case 17: expected = c.edge; break;
-                case 6: case 8: case 16: case 18: expected = c.diagonal; break;
+                case 7:
+                case 11:
+                case 13:
+                case 17: expected = c.edge; break;
+                case 6:
+                case 8:
+                case 16:
+                case 18: expected = c.diagonal; break;
                 default: expected = zero;
             }
             EXPECT_EQ(d.DX, expected[0]) << c.bx << " point " << k;

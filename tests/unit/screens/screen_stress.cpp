@@ -6,10 +6,10 @@
 //
 // Prints "runs N threads-before B threads-after A" and exits 0 when every run ended and the
 // thread count came back; 1 otherwise.
+#include <dirent.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
 #include <random>
 #include <thread>

@@ -8,10 +8,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
-#include <map>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -66,21 +66,20 @@ TEST_F(UtilityTest, PlugAndPlayChurnWhileTheUserClicks) {
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
         switch (random() % 4) {
-        case 0:
-            if (list->count() > 0) {
-                const QRect item = list->visualItemRect(list->item(static_cast<int>(random() % list->count())));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
-            }
-            break;
-        case 1:
-            dialog->m_pTabWidget->setCurrentIndex(static_cast<int>(random() % dialog->m_pTabWidget->count()));
-            break;
-        case 2:
-            dialog->enableApplyButtom();
-            dialog->m_pApplyButton->click();  // its boxes close themselves
-            break;
-        default:
-            break;
+            case 0:
+                if (list->count() > 0) {
+                    const QRect item = list->visualItemRect(list->item(static_cast<int>(random() % list->count())));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+                }
+                break;
+            case 1:
+                dialog->m_pTabWidget->setCurrentIndex(static_cast<int>(random() % dialog->m_pTabWidget->count()));
+                break;
+            case 2:
+                dialog->enableApplyButtom();
+                dialog->m_pApplyButton->click();  // its boxes close themselves
+                break;
+            default: break;
         }
         QTest::qWait(static_cast<int>(random() % 20));
     }

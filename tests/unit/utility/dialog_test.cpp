@@ -81,11 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"USB Controller", "Serial Controller"},
                   {3, 9}},
         // A node of no known kind still gets its row; its interface picks the picture.
-        StartCase{"unknownKind",
-                  {"1 /dev/input/touch0 serial dfw=V1 dmodel=M1 dtype=T1", "4 /dev/usb/tc4 usb dfw=V4 dmodel=M4 dtype=T4"},
-                  {"/dev/input/touch0", "/dev/usb/tc4"},
-                  {"Serial Controller", "USB Controller"},
-                  {1, 4}}),
+        StartCase{
+            "unknownKind",
+            {"1 /dev/input/touch0 serial dfw=V1 dmodel=M1 dtype=T1", "4 /dev/usb/tc4 usb dfw=V4 dmodel=M4 dtype=T4"},
+            {"/dev/input/touch0", "/dev/usb/tc4"},
+            {"Serial Controller", "USB Controller"},
+            {1, 4}}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 struct FamilyCase {
@@ -106,23 +107,17 @@ TEST_P(FamilyTest, CodeFromTheControllersTexts) {
     EXPECT_EQ(Label(dialog->m_pGeneralTab->m_pModelLabel), c.shownModel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialog, FamilyTest,
-                         ::testing::Values(FamilyCase{"KEL-X", "K4173-A", 2, "KELVAN"},
-                                           FamilyCase{"KEL-X", "K4174", 0, "K4174"},
-                                           FamilyCase{"W1", "NDV6130", 3, "NDV6130"},
-                                           FamilyCase{"TQL", "TQLLENO-2", 4, "TQLLENO-2"},
-                                           FamilyCase{"R7", "TKR-3650R", 4, "TKR-3650R"},
-                                           FamilyCase{"WSQKL5140", "WSQKL5140", 5, "WSQKL5140"},
-                                           FamilyCase{"WSQ3650", "WSQ3650", 6, "WSQ3650"},
-                                           FamilyCase{"Dunma", "Dunma", 7, "Dunma"},
-                                           FamilyCase{"dunma", "Dunma", 0, "Dunma"},
-                                           FamilyCase{"QOR", "QOR", 8, "QOR"},
-                                           FamilyCase{"NWP", "NWP590F", 10, "NWP590F"},
-                                           FamilyCase{"NWP", "NWP590", 9, "NWP590"},
-                                           FamilyCase{"PCAP3150", "PCAP", 11, "PCAP"},
-                                           FamilyCase{"sedra3650", "Sedra-1", 12, "Sedra-1"},
-                                           FamilyCase{"SEDRA3650X", "SEDRA", 0, "SEDRA"},
-                                           FamilyCase{"PCAP3850", "P3850", 13, "P3850"}));
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, FamilyTest,
+    ::testing::Values(FamilyCase{"KEL-X", "K4173-A", 2, "KELVAN"}, FamilyCase{"KEL-X", "K4174", 0, "K4174"},
+                      FamilyCase{"W1", "NDV6130", 3, "NDV6130"}, FamilyCase{"TQL", "TQLLENO-2", 4, "TQLLENO-2"},
+                      FamilyCase{"R7", "TKR-3650R", 4, "TKR-3650R"},
+                      FamilyCase{"WSQKL5140", "WSQKL5140", 5, "WSQKL5140"},
+                      FamilyCase{"WSQ3650", "WSQ3650", 6, "WSQ3650"}, FamilyCase{"Dunma", "Dunma", 7, "Dunma"},
+                      FamilyCase{"dunma", "Dunma", 0, "Dunma"}, FamilyCase{"QOR", "QOR", 8, "QOR"},
+                      FamilyCase{"NWP", "NWP590F", 10, "NWP590F"}, FamilyCase{"NWP", "NWP590", 9, "NWP590"},
+                      FamilyCase{"PCAP3150", "PCAP", 11, "PCAP"}, FamilyCase{"sedra3650", "Sedra-1", 12, "Sedra-1"},
+                      FamilyCase{"SEDRA3650X", "SEDRA", 0, "SEDRA"}, FamilyCase{"PCAP3850", "P3850", 13, "P3850"}));
 
 TEST_F(UtilityTest, AboutTabVersionLines) {
     CAboutTab about;
@@ -186,20 +181,23 @@ TEST_P(PlugTest, RowsFollowTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialog, PlugTest,
-    ::testing::Values(PlugCase{"firstLeaves", {"remove 1"}, {"/dev/hidraw10", "/dev/ttyS0"}},
-                      PlugCase{"middleLeaves", {"remove 4"}, {"/dev/hidraw1", "/dev/ttyS0"}},
-                      PlugCase{"lastLeaves", {"remove 6"}, {"/dev/hidraw1", "/dev/hidraw10"}},
-                      PlugCase{"arrivesFirstInTable", {"add 0 /dev/hidraw4"},
-                               {"/dev/hidraw1", "/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw4"}},
-                      PlugCase{"twoArrive", {"add 9 /dev/hidraw9", "add 2 /dev/hidraw2"},
-                               {"/dev/hidraw1", "/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw2", "/dev/hidraw9"}},
-                      // A new controller at the same node and the same count: new rings.
-                      PlugCase{"replacedAtSameCount", {"add 1 /dev/hidraw1"},
-                               {"/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw1"}},
-                      PlugCase{"allLeave", {"remove 1", "remove 4", "remove 6"}, {}}),
-    [](const ::testing::TestParamInfo<PlugCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialog, PlugTest,
+                         ::testing::Values(PlugCase{"firstLeaves", {"remove 1"}, {"/dev/hidraw10", "/dev/ttyS0"}},
+                                           PlugCase{"middleLeaves", {"remove 4"}, {"/dev/hidraw1", "/dev/ttyS0"}},
+                                           PlugCase{"lastLeaves", {"remove 6"}, {"/dev/hidraw1", "/dev/hidraw10"}},
+                                           PlugCase{"arrivesFirstInTable",
+                                                    {"add 0 /dev/hidraw4"},
+                                                    {"/dev/hidraw1", "/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw4"}},
+                                           PlugCase{"twoArrive",
+                                                    {"add 9 /dev/hidraw9", "add 2 /dev/hidraw2"},
+                                                    {"/dev/hidraw1", "/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw2",
+                                                     "/dev/hidraw9"}},
+                                           // A new controller at the same node and the same count: new rings.
+                                           PlugCase{"replacedAtSameCount",
+                                                    {"add 1 /dev/hidraw1"},
+                                                    {"/dev/hidraw10", "/dev/ttyS0", "/dev/hidraw1"}},
+                                           PlugCase{"allLeave", {"remove 1", "remove 4", "remove 6"}, {}}),
+                         [](const ::testing::TestParamInfo<PlugCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UtilityTest, ReplacedControllerGetsItsOwnPort) {
     StartDouble({"1 /dev/hidraw1 dfw=OLD"});
@@ -207,7 +205,8 @@ TEST_F(UtilityTest, ReplacedControllerGetsItsOwnPort) {
     const int oldKey = dialog->m_pPortHead->m_DeviceInfo.DeviceD2AKey;
     Requests();
     ASSERT_TRUE(Send("add 1 /dev/hidraw1 dfw=NEW"));
-    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pPortHead && dialog->m_pPortHead->m_DeviceInfo.DeviceD2AKey != oldKey; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return dialog->m_pPortHead && dialog->m_pPortHead->m_DeviceInfo.DeviceD2AKey != oldKey; }));
     EXPECT_EQ(Label(dialog->m_pGeneralTab->m_pVersionLabel), "NEW");
     EXPECT_EQ(CharsOf(Requests(), 1).substr(0, 3), "IJK");
 }

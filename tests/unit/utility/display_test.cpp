@@ -48,8 +48,9 @@ protected:
 };
 
 TEST_F(DisplayTab, CustomizedRecordIsShownWithoutChange) {
-    ASSERT_TRUE(Send("record rect SplitRectMode=9 ScreenNo=3 CustomRectLeft=100 CustomRectRight=1900 "
-                     "CustomRectTop=200 CustomRectBottom=1800"));
+    ASSERT_TRUE(
+        Send("record rect SplitRectMode=9 ScreenNo=3 CustomRectLeft=100 CustomRectRight=1900 "
+             "CustomRectTop=200 CustomRectBottom=1800"));
     QSignalSpy changes(m_tab.get(), &CDeviceTab::ChangeValue);
     m_tab->GetPort(Port());
     EXPECT_EQ(changes.count(), 0);
@@ -96,8 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DisplayModes,
                          ::testing::Values(ModeCase{0, 0, false}, ModeCase{1, 1, false}, ModeCase{2, 2, false},
                                            ModeCase{3, 3, false}, ModeCase{4, 4, false}, ModeCase{5, 5, false},
                                            ModeCase{6, 6, false}, ModeCase{7, 7, false}, ModeCase{8, 8, false},
-                                           ModeCase{9, 9, true}, ModeCase{10, 7, false},
-                                           ModeCase{255, 7, false}));
+                                           ModeCase{9, 9, true}, ModeCase{10, 7, false}, ModeCase{255, 7, false}));
 
 struct Entry {
     const char* text;

@@ -53,10 +53,10 @@ TEST_P(LCDRangeTable, StepsValueReadOutAndChanges) {
     ASSERT_EQ(range.value(), c.start);
     QSignalSpy changes(&range, &LCDRange::ChangeValue);
     switch (c.action) {
-    case kSmaller: QTest::mouseClick(Button(&range, "Smaller"), Qt::LeftButton); break;
-    case kLarger: QTest::mouseClick(Button(&range, "Larger"), Qt::LeftButton); break;
-    case kSetValue: range.setValue(c.argument); break;
-    case kKeyRight: QTest::keyClick(range.findChild<QSlider*>(), Qt::Key_Right); break;
+        case kSmaller: QTest::mouseClick(Button(&range, "Smaller"), Qt::LeftButton); break;
+        case kLarger: QTest::mouseClick(Button(&range, "Larger"), Qt::LeftButton); break;
+        case kSetValue: range.setValue(c.argument); break;
+        case kKeyRight: QTest::keyClick(range.findChild<QSlider*>(), Qt::Key_Right); break;
     }
     EXPECT_EQ(range.value(), c.value);
     EXPECT_EQ(Shown(&range), c.shown);

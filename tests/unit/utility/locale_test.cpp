@@ -163,7 +163,8 @@ TEST_F(UtilityTest, ScreenshotOfTheDialog) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString dir = QString(SHOT_DIR);
     QDir().mkpath(dir);
-    const QString stem = QString("%1/dialog_%2_%3x%4").arg(dir, QLocale().name()).arg(screen.width()).arg(screen.height());
+    const QString stem =
+        QString("%1/dialog_%2_%3x%4").arg(dir, QLocale().name()).arg(screen.width()).arg(screen.height());
     auto shoot = [&](const QString& file) {
         QTest::qWait(200);  // let the compositor-less server finish the paint
         const std::string command = "import -window root " + file.toStdString();

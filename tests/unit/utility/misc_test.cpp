@@ -62,8 +62,8 @@ TEST_P(MiscBeep, BoxesFollowTheBitsAndOtherBitsStay) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].ch, "G");
     EXPECT_EQ(sent[0].payload, HexOf(std::vector<unsigned char>{static_cast<unsigned char>(c.state),
-                                                                static_cast<unsigned char>(c.device), 0, 0, 0xd0,
-                                                                0x07, 0, 0, 0x32, 0, 0, 0}
+                                                                static_cast<unsigned char>(c.device), 0, 0, 0xd0, 0x07,
+                                                                0, 0, 0x32, 0, 0, 0}
                                          .data(),
                                      12));
     EXPECT_EQ(sent[1].ch, "D");
@@ -111,13 +111,11 @@ TEST_P(MiscMode, CaptionAndChange) {
     EXPECT_EQ(changes.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MiscMode,
-                         ::testing::Values(ModeCase{0, "Touch Mode", "Mouse Mode"},
-                                           ModeCase{1, "Mouse Mode", "Click on Touch"},
-                                           ModeCase{2, "Click on Touch", "Click on Release"},
-                                           ModeCase{3, "Click on Release", "Touch Mode"},
-                                           ModeCase{4, "Touch Mode", "Mouse Mode"},
-                                           ModeCase{7, "Touch Mode", "Mouse Mode"}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, MiscMode,
+    ::testing::Values(ModeCase{0, "Touch Mode", "Mouse Mode"}, ModeCase{1, "Mouse Mode", "Click on Touch"},
+                      ModeCase{2, "Click on Touch", "Click on Release"}, ModeCase{3, "Click on Release", "Touch Mode"},
+                      ModeCase{4, "Touch Mode", "Mouse Mode"}, ModeCase{7, "Touch Mode", "Mouse Mode"}));
 
 TEST_F(MiscTab, ChangePressedFourTimesCyclesTheCaptions) {
     ASSERT_TRUE(Send("mode 4"));

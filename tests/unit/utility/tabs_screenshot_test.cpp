@@ -14,8 +14,7 @@ TEST_F(UtilityTest, EveryDeviceTabWithItsRecords) {
     for (const char* line : {"@0 record hold HoldFilterEnable=1 HoldRange=15",
                              "@0 record click RightClickEnable=0 RightClickRange=25 RightClickDuration=2300",
                              "@0 record edge EdgeLeft=80 EdgeRight=120 EdgeTop=140 EdgeBottom=60 EdgeCompensate=1",
-                             "@0 record beep BeepState=1 BeepDevice=1 BeepFreq=1500 BeepLength=350",
-                             "@0 mode 2",
+                             "@0 record beep BeepState=1 BeepDevice=1 BeepFreq=1500 BeepLength=350", "@0 mode 2",
                              "@0 record rect SplitRectMode=9 CustomRectLeft=100 CustomRectRight=1900 "
                              "CustomRectTop=200 CustomRectBottom=1800",
                              "@0 deeprom 13 0x10F0 0xF810 0x0808"}) {

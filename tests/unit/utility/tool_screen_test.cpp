@@ -50,8 +50,9 @@ TEST_F(ToolScreen, FourPointsRunsTheScreenAndReportsItsResult) {
         for (int attempt = 0; attempt < 100 && background != "40C0C0"; ++attempt) {
             background = RootPixel(5, 5, shot);
         }
-        played = m_double->Send("touch down 102 1945 75; up; down 1945 1945 75; up; down 1945 102 75; up; "
-                                "down 102 102 75; up");
+        played = m_double->Send(
+            "touch down 102 1945 75; up; down 1945 1945 75; up; down 1945 102 75; up; "
+            "down 102 102 75; up");
     });
     QTest::mouseClick(tab.m_p4PtsButton, Qt::LeftButton);
     player.join();

@@ -139,14 +139,13 @@ TEST_P(Clearing, ImageWritesAndSync) {
     EXPECT_GT(sync, lastWrite);
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, Clearing,
-                         ::testing::Values(ClearCase{"NoLinearization", false, false, 0, eeprom::DefaultCorners, kCorners},
-                                           ClearCase{"Linearized", true, false, 2, kCorners, eeprom::DefaultCorners},
-                                           ClearCase{"LinearizedCornersZero", true, true, 2, eeprom::DefaultCorners,
-                                                     eeprom::DefaultCorners},
-                                           ClearCase{"LinearizedFamily0", true, false, 0, kCorners,
-                                                     eeprom::DefaultCorners}),
-                         [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Images, Clearing,
+    ::testing::Values(ClearCase{"NoLinearization", false, false, 0, eeprom::DefaultCorners, kCorners},
+                      ClearCase{"Linearized", true, false, 2, kCorners, eeprom::DefaultCorners},
+                      ClearCase{"LinearizedCornersZero", true, true, 2, eeprom::DefaultCorners, eeprom::DefaultCorners},
+                      ClearCase{"LinearizedFamily0", true, false, 0, kCorners, eeprom::DefaultCorners}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 struct StepFailure {
     const char* name;

@@ -39,7 +39,8 @@ public:
             std::string head;
             if (!(words >> head)) continue;
             if (head == "right-click") {
-                words >> m_RightClick.RightClickEnable >> m_RightClick.RightClickRange >> m_RightClick.RightClickDuration;
+                words >> m_RightClick.RightClickEnable >> m_RightClick.RightClickRange >>
+                    m_RightClick.RightClickDuration;
             } else if (head == "hold") {
                 int enable = 0;
                 words >> enable >> m_Hold.HoldRange;
@@ -115,12 +116,11 @@ TEST_P(FirstContactCaseTest, MatchesItsExpectedLines) {
     EXPECT_EQ(Timeline().Play(in), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FirstContactCaseTest, ::testing::ValuesIn(CaseNames()),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FirstContactCaseTest, ::testing::ValuesIn(CaseNames()), [](const auto& info) {
+    std::string name = info.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 TEST(FirstContactCasesTest, CasesArePresent) { EXPECT_GE(CaseNames().size(), 3u); }
 

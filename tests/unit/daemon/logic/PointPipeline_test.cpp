@@ -30,11 +30,11 @@ struct Controller {
     }
 
     void Point(tagPointInfo point) {
-        const tagPipelineSettings settings{{&edge, direction, orientation, &rect}, branch, supportPoints, &rightClick,
-                                           &hold};
+        const tagPipelineSettings settings{
+            {&edge, direction, orientation, &rect}, branch, supportPoints, &rightClick, &hold};
         const tagWriterSettings writer{mode, supportPoints, resolX, resolY};
-        Sink sink(*this, writer, tagWriterState{lastSent, multi, &lastUpdate, kSingle, multiMade ? kMulti : -1, &batch,
-                                                &events});
+        Sink sink(*this, writer,
+                  tagWriterState{lastSent, multi, &lastUpdate, kSingle, multiMade ? kMulti : -1, &batch, &events});
         pipeline::PipelinePoint(settings, tagPipelineState{&detectors, lastSent, multi}, point, sink);
     }
     tagCalibSettings Calib() const { return tagCalibSettings{&cal, &linz, linzEnable, calibValid, interface}; }
@@ -167,8 +167,8 @@ TEST_F(PipelineTest, DisplayAreaMapsOntoItsPartOfTheScreen) {
 }
 
 TEST_F(PipelineTest, CustomAreaWithoutWidthOrHeightLeavesThePoint) {
-    for (const tagrectinfo& rect : {tagrectinfo{kSplitCustom, 0, {}, 100, 100, 0, 2047},
-                                    tagrectinfo{kSplitCustom, 0, {}, 0, 2047, 500, 500}}) {
+    for (const tagrectinfo& rect :
+         {tagrectinfo{kSplitCustom, 0, {}, 100, 100, 0, 2047}, tagrectinfo{kSplitCustom, 0, {}, 0, 2047, 500, 500}}) {
         ExpectStep([&rect](int32_t, int32_t* x, int32_t* y) { pipeline::ConvertDisplay(rect, x, y); },
                    {{9, 1500, 700, 1500, 700}});
     }
@@ -311,7 +311,7 @@ TEST_P(TimelineTest, GivesTheExactStream) {
 
 // Held still from 0 ms: the right click comes with the first report after 1500 ms, the rest of
 // the touch (its release included) is swallowed, and the next touch starts afresh.
-const std::vector<Contact> kHeldStill = {T(0, 0, 500, 500),    T(120, 0, 503, 502), T(1500, 0, 501, 500),
+const std::vector<Contact> kHeldStill = {T(0, 0, 500, 500),    T(120, 0, 503, 502),  T(1500, 0, 501, 500),
                                          T(1501, 0, 502, 501), T(1600, 0, 520, 520), R(1700, 0, 520, 520),
                                          T(2000, 0, 800, 800), R(2010, 0, 800, 800)};
 const std::vector<std::string> kRightClick = {"pause 100", "S: RIGHT=1 SYN", "pause 100", "S: RIGHT=0 SYN",
@@ -326,19 +326,23 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, TimelineTest,
     ::testing::Values(
-        Timeline{"HoldFilterSuppressesSmallMoves", kReportTouch,
-                 {T(0, 0, 100, 100), T(10, 0, 109, 103), T(20, 0, 110, 100), T(30, 0, 115, 109),
-                  R(40, 0, 115, 109), T(50, 0, 116, 109)},
+        Timeline{"HoldFilterSuppressesSmallMoves",
+                 kReportTouch,
+                 {T(0, 0, 100, 100), T(10, 0, 109, 103), T(20, 0, 110, 100), T(30, 0, 115, 109), R(40, 0, 115, 109),
+                  T(50, 0, 116, 109)},
                  {Batch(Down(0, 100, 100)), Batch(Down(0, 110, 100)), Batch(Up(0)), Batch(Down(0, 116, 109))}},
-        Timeline{"NudgeOnceAfter100ms", kReportTouch,
-                 {T(0, 0, 100, 100), T(100, 0, 105, 100), T(101, 0, 120, 120), T(300, 0, 121, 121),
-                  R(400, 0, 121, 121)},
-                 {Batch(Down(0, 100, 100)), Nudge(100, 100), Batch(Down(0, 120, 120)), Batch(Up(0))}},
+        Timeline{
+            "NudgeOnceAfter100ms",
+            kReportTouch,
+            {T(0, 0, 100, 100), T(100, 0, 105, 100), T(101, 0, 120, 120), T(300, 0, 121, 121), R(400, 0, 121, 121)},
+            {Batch(Down(0, 100, 100)), Nudge(100, 100), Batch(Down(0, 120, 120)), Batch(Up(0))}},
         // At the far edge the step goes back in: 2048 lies outside the declared range.
-        Timeline{"NudgeAtTheFarEdgeStepsBackIn", kReportTouch,
+        Timeline{"NudgeAtTheFarEdgeStepsBackIn",
+                 kReportTouch,
                  {T(0, 0, 2047, 2047), T(100, 0, 2047, 2047), R(200, 0, 2047, 2047)},
                  {Batch(Down(0, 2047, 2047)), "M: SLOT=0 TID=0 MX=2046 MY=2046 MP=1 SYN", Batch(Up(0))}},
-        Timeline{"NudgeCancelledByAMoveOf21", kReportTouch,
+        Timeline{"NudgeCancelledByAMoveOf21",
+                 kReportTouch,
                  {T(0, 0, 100, 100), T(50, 0, 121, 100), T(150, 0, 121, 100), R(200, 0, 121, 100)},
                  {Batch(Down(0, 100, 100)), Batch(Down(0, 121, 100)), Batch(Up(0))}},
         Timeline{"RightClickTouchMode", kReportTouch, kHeldStill,
@@ -354,28 +358,34 @@ INSTANTIATE_TEST_SUITE_P(
                        kRightClick,
                        {"S: X=800 Y=800 LEFT=1 SYN", "S: LEFT=0 SYN"}})},
         // Nothing counts as down when sent in this mode: no nudge, no right click, no hold.
-        Timeline{"ClickOnReleaseOnlyClicks", kReportClickOnRelease, kHeldStill,
+        Timeline{"ClickOnReleaseOnlyClicks",
+                 kReportClickOnRelease,
+                 kHeldStill,
                  {"S: X=520 Y=520 LEFT=1 SYN", "S: LEFT=0 SYN", "S: X=800 Y=800 LEFT=1 SYN", "S: LEFT=0 SYN"}},
         // The nudge reads the multi-touch record, which the mouse writer never fills.
-        Timeline{"OldKernelTouchModeGoesThroughTheMouseWriter", kReportTouch,
-                 {T(0, 0, 500, 500), T(5, 1, 700, 700), T(120, 0, 503, 502), R(130, 1, 700, 700),
-                  T(1501, 0, 502, 501), R(1700, 0, 502, 501)},
+        Timeline{"OldKernelTouchModeGoesThroughTheMouseWriter",
+                 kReportTouch,
+                 {T(0, 0, 500, 500), T(5, 1, 700, 700), T(120, 0, 503, 502), R(130, 1, 700, 700), T(1501, 0, 502, 501),
+                  R(1700, 0, 502, 501)},
                  Join({{"S: X=500 Y=500 LEFT=1 SYN", "S: RX=700 RY=700 EXTRA=1 SYN", Nudge(0, 0),
                         "S: RX=700 RY=700 EXTRA=0 SYN", "S: X=502 Y=501 LEFT=0 SYN"},
                        kRightClick}),
                  35},
-        Timeline{"SecondContactCancelsTheRightClick", kReportTouch,
-                 {T(0, 0, 500, 500), T(10, 1, 700, 700), T(120, 0, 500, 500), T(130, 1, 700, 700),
-                  T(1600, 0, 500, 500), R(1610, 1, 700, 700), T(1700, 0, 500, 500), R(1800, 0, 500, 500)},
+        Timeline{"SecondContactCancelsTheRightClick",
+                 kReportTouch,
+                 {T(0, 0, 500, 500), T(10, 1, 700, 700), T(120, 0, 500, 500), T(130, 1, 700, 700), T(1600, 0, 500, 500),
+                  R(1610, 1, 700, 700), T(1700, 0, 500, 500), R(1800, 0, 500, 500)},
                  {Batch(Down(0, 500, 500)), Batch(Down(0, 500, 500) + Down(1, 700, 700)), Nudge(500, 500),
                   Batch(Down(0, 500, 500) + Up(1)), Batch(Up(0))}},
-        Timeline{"MoveBeyondTheRangeCancelsTheRightClick", kReportMouse,
-                 {T(0, 0, 500, 500), T(700, 0, 511, 500), T(1600, 0, 511, 500), T(1700, 0, 500, 500),
-                  R(1800, 0, 500, 500)},
-                 {"S: X=500 Y=500 LEFT=1 SYN", "S: X=511 Y=500 LEFT=1 SYN", "S: X=500 Y=500 LEFT=1 SYN",
-                  "S: X=500 Y=500 LEFT=0 SYN"}},
+        Timeline{
+            "MoveBeyondTheRangeCancelsTheRightClick",
+            kReportMouse,
+            {T(0, 0, 500, 500), T(700, 0, 511, 500), T(1600, 0, 511, 500), T(1700, 0, 500, 500), R(1800, 0, 500, 500)},
+            {"S: X=500 Y=500 LEFT=1 SYN", "S: X=511 Y=500 LEFT=1 SYN", "S: X=500 Y=500 LEFT=1 SYN",
+             "S: X=500 Y=500 LEFT=0 SYN"}},
         // Unchanged contacts that follow in rising id order wait for the next frame's batch.
-        Timeline{"TwoContactsPerFrame", kReportTouch,
+        Timeline{"TwoContactsPerFrame",
+                 kReportTouch,
                  {T(0, 0, 100, 100), T(0, 1, 300, 300), T(10, 0, 110, 110), T(10, 1, 310, 310), T(20, 0, 120, 120),
                   T(20, 1, 320, 320), R(30, 0, 120, 120), R(30, 1, 320, 320)},
                  {Batch(Down(0, 100, 100)), Batch(Down(0, 100, 100) + Down(1, 300, 300)),

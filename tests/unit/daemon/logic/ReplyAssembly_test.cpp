@@ -75,8 +75,8 @@ TEST(ReplyHookTest, MatchesItsCommandAndSubCommand) {
         int16_t command, sub;
         bool match;
     } cases[] = {
-        {{'D', -1}, 'D', 5, true},  {{'C', 7}, 'C', 7, true},   {{'C', 7}, 'C', 8, false},
-        {{'C', 7}, 'D', 7, false},  {{0, -1}, 0, 0, false},     {{0, 0}, 0, 0, false},
+        {{'D', -1}, 'D', 5, true}, {{'C', 7}, 'C', 7, true}, {{'C', 7}, 'C', 8, false},
+        {{'C', 7}, 'D', 7, false}, {{0, -1}, 0, 0, false},   {{0, 0}, 0, 0, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReplyHookMatches(c.hook, c.command, c.sub), c.match)

@@ -78,7 +78,7 @@ struct IdleCase {
     int passMs;
     std::vector<int> busyAt;
     int passes;
-    std::vector<int> dueAt;   // passes at whose end the check fired
+    std::vector<int> dueAt;  // passes at whose end the check fired
 };
 
 class SerialIdleTest : public ::testing::TestWithParam<IdleCase> {};

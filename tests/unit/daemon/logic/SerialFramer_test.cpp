@@ -20,7 +20,8 @@ TEST_P(SerialFramerTest, GivesWholeFrames) {
     const FramerCase& c = GetParam();
     tagSerialFramer framer{};
     FrameRecorder sink;
-    for (const Bytes& read : c.reads) FrameSerialBytes(framer, c.baud, read.data(), static_cast<int>(read.size()), sink);
+    for (const Bytes& read : c.reads)
+        FrameSerialBytes(framer, c.baud, read.data(), static_cast<int>(read.size()), sink);
     EXPECT_EQ(sink.lines, c.frames);
 }
 

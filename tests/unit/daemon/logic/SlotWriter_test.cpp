@@ -45,15 +45,19 @@ TEST_P(SlotWriterTest, WritesTheExactReports) {
 }
 
 const SlotCase kCases[] = {
-    {"DownMoveUp", {{0, 1, 10, 20}, {0, 1, 11, 21}, {0, 0, 11, 21}},
+    {"DownMoveUp",
+     {{0, 1, 10, 20}, {0, 1, 11, 21}, {0, 0, 11, 21}},
      {Batch(Down(0, 10, 20)), Batch(Down(0, 11, 21)), Batch(Up(0))}},
-    {"ReleasedSlotWrittenOnce", {{0, 1, 10, 20}, {0, 0, 10, 20}, {0, 0, 10, 20}, {0, 1, 30, 40}},
+    {"ReleasedSlotWrittenOnce",
+     {{0, 1, 10, 20}, {0, 0, 10, 20}, {0, 0, 10, 20}, {0, 1, 30, 40}},
      {Batch(Down(0, 10, 20)), Batch(Up(0)), "M: SYN", Batch(Down(0, 30, 40))}},
     // Unchanged contacts that follow in rising id order wait for the next frame's report.
-    {"TwoContactsPerFrame", {{0, 1, 10, 20}, {1, 1, 30, 40}, {0, 1, 11, 21}, {1, 1, 31, 41}, {0, 1, 12, 22}},
+    {"TwoContactsPerFrame",
+     {{0, 1, 10, 20}, {1, 1, 30, 40}, {0, 1, 11, 21}, {1, 1, 31, 41}, {0, 1, 12, 22}},
      {Batch(Down(0, 10, 20)), Batch(Down(0, 10, 20) + Down(1, 30, 40)), Batch(Down(0, 11, 21) + Down(1, 30, 40)),
       Batch(Down(0, 12, 22) + Down(1, 31, 41))}},
-    {"SecondContactLiftsAlone", {{0, 1, 10, 20}, {1, 1, 30, 40}, {1, 0, 30, 40}, {0, 1, 10, 20}},
+    {"SecondContactLiftsAlone",
+     {{0, 1, 10, 20}, {1, 1, 30, 40}, {1, 0, 30, 40}, {0, 1, 10, 20}},
      {Batch(Down(0, 10, 20)), Batch(Down(0, 10, 20) + Down(1, 30, 40)), Batch(Down(0, 10, 20) + Up(1)),
       Batch(Down(0, 10, 20))}},
     {"OnlySlotsBelowTheLimitWritten", {{0, 1, 1, 1}, {3, 1, 5, 5}}, {Batch(Down(0, 1, 1)), Batch(Down(0, 1, 1))}, 2},
