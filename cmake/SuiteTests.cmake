@@ -19,22 +19,14 @@
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TOVINIX_SUITE_DISCOVER ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsDiscover.cmake)
-
-# Each value as a bracket argument for the include file.
-function(_tovinix_suite_args out)
-  set(text "")
-  foreach(arg IN LISTS ARGN)
-    string(APPEND text " [==[${arg}]==]")
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${TOVINIX_SUITE_DISCOVER})  # its quoting, for the include files' arguments
 
 # _tovinix_suite_include(key watch ARGS of tovinix_discover_suites...): an include file for ctest
 # that rewrites the entries when the file "watch" (or the discovery) is newer than them.
 function(_tovinix_suite_include key watch)
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${key}")
   set(tests_file "${base}_tests.cmake")
-  _tovinix_suite_args(args TESTS_FILE ${tests_file} CMAKE ${CMAKE_COMMAND} PYTHON ${Python3_EXECUTABLE} ${ARGN})
+  _suite_args(args TESTS_FILE ${tests_file} CMAKE ${CMAKE_COMMAND} PYTHON ${Python3_EXECUTABLE} ${ARGN})
   string(CONCAT content
     "if(EXISTS [==[${watch}]==])\n"
     "  if(NOT EXISTS [==[${tests_file}]==] OR\n"
