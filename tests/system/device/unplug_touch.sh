@@ -42,6 +42,7 @@ expect_eq "the reader's end" "end removed" "$(tail -n 1 "$EVENTS")"
 # The stream after contact 1 came down: each slot's release (and BTN_TOUCH 0 with slot 0's),
 # then a report after the later of them; nothing is left down when the device goes.
 verdict=$(sed -n '/^EV_ABS ABS_MT_TRACKING_ID 1$/,$p' "$EVENTS" | awk '
+    BEGIN { slot = 1; touch = 1 }  # contact 1 comes down in slot 1, with contact 0 down
     $2 == "ABS_MT_SLOT" { slot = $3 }
     $2 == "ABS_MT_TRACKING_ID" { down[slot] = ($3 != -1); if ($3 == -1) { released[slot] = 1; pending = 1 } }
     $2 == "BTN_TOUCH" { touch = $3; if ($3 == 0) pending = 1 }
