@@ -11,19 +11,24 @@ PROBE=$HERE/beep-probe
 # compiling its keymap) may take many times as long as alone: a wait for its start fails at
 # once when the program has ended, and otherwise only near the job's own time limit.
 START_WAIT=100
-# wait_start FILE REGEX PID WHAT [LOG]: until a line of FILE matches the extended REGEX; a
-# failure shows LOG (default FILE).
-wait_start() {
-    local end=$((SECONDS + START_WAIT)) log=${5:-$1}
-    while ! grep -Eq -- "$2" "$1" 2>/dev/null; do
-        if ! kill -0 "$3" 2>/dev/null; then
-            grep -Eq -- "$2" "$1" 2>/dev/null && return 0  # it wrote the line as it ended
-            fail "$4 ended before it started: $(cat "$log" 2>/dev/null)"
+# while_alive PID SECONDS WHAT LOG COMMAND...: until COMMAND succeeds; fails, showing LOG, when
+# the program PID (WHAT) ends first or SECONDS pass.
+while_alive() {
+    local pid=$1 seconds=$2 what=$3 log=$4
+    local end=$((SECONDS + seconds))
+    shift 4
+    until "$@" 2>/dev/null; do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            "$@" 2>/dev/null && return 0  # it got there as it ended
+            fail "$what ended: $(cat "$log" 2>/dev/null)"
         fi
-        [ $SECONDS -lt $end ] || fail "$4 did not start within ${START_WAIT}s: $(cat "$log" 2>/dev/null)"
+        [ $SECONDS -lt $end ] || fail "$what: not within ${seconds}s: $(cat "$log" 2>/dev/null)"
         sleep 0.05
     done
 }
+# wait_start FILE REGEX PID WHAT [LOG]: until a line of FILE matches the extended REGEX; a
+# failure shows LOG (default FILE).
+wait_start() { while_alive "$3" "$START_WAIT" "$4" "${5:-$1}" grep -Eq -- "$2" "$1"; }
 
 # The console speaker's tones reach every input device that takes them: start one listener.
 start_listener() {
@@ -82,22 +87,14 @@ start_capture() {
         "$CAPTURE" 2>"$R/arecord.err" &
     RECORDER=$!
     wait_start "$R/arecord.err" 'Hardware PCM card 0' "$RECORDER" arecord
-    local end=$((SECONDS + START_WAIT))
-    while [ ! -s "$CAPTURE" ]; do
-        kill -0 "$RECORDER" 2>/dev/null || fail "arecord ended: $(cat "$R/arecord.err")"
-        [ $SECONDS -lt $end ] || fail "the capture does not run: $(cat "$R/arecord.err")"
-        sleep 0.05
-    done
+    while_alive "$RECORDER" "$START_WAIT" "arecord (its capture running)" "$R/arecord.err" test -s "$CAPTURE"
 }
+capture_holds() { [ "$(stat -c %s "$CAPTURE")" -ge "$1" ]; }  # BYTES
 # Once the player is done, the card has played what it will of the beep into the capture's
 # buffer: when the file has grown by a whole buffer more, the file holds all of it.
 stop_capture() {
-    local want=$(($(stat -c %s "$CAPTURE") + CAPTURE_BUFFER_FRAMES * 4)) end=$((SECONDS + 60))
-    while [ "$(stat -c %s "$CAPTURE")" -lt "$want" ]; do
-        kill -0 "$RECORDER" 2>/dev/null || fail "arecord ended: $(cat "$R/arecord.err")"
-        [ $SECONDS -lt $end ] || fail "the capture stopped growing: $(cat "$R/arecord.err")"
-        sleep 0.05
-    done
+    while_alive "$RECORDER" 60 "arecord (its capture growing)" "$R/arecord.err" \
+        capture_holds $(($(stat -c %s "$CAPTURE") + CAPTURE_BUFFER_FRAMES * 4))
     kill -INT "$RECORDER"
     wait "$RECORDER"
     grep -q "overrun" "$R/arecord.err" && fail "the capture lost frames: $(cat "$R/arecord.err")"
