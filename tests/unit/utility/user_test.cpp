@@ -71,13 +71,6 @@ private:
     char m_path[64];
 };
 
-QPushButton* ButtonOf(QWidget* widget, const QString& text) {
-    for (QPushButton* button : widget->findChildren<QPushButton*>()) {
-        if (button->text() == text) return button;
-    }
-    return nullptr;
-}
-
 // The dialog on the screen with the keyboard's focus, showing one of its tabs.
 void ShowTab(CTouch* dialog, QWidget* tab) {
     dialog->show();
@@ -118,7 +111,7 @@ enum class Ending { Cancel, Escape, Close };
 
 void End(CTouch* dialog, Ending way) {
     if (way == Ending::Cancel) {
-        QTest::mouseClick(ButtonOf(dialog, "Cancel"), Qt::LeftButton);
+        QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
     } else if (way == Ending::Escape) {
         Type(Qt::Key_Escape);
     } else {
@@ -299,7 +292,7 @@ TEST_F(UtilityTest, ApplyThroughAWholeClearing) {
     seen.emplace_back(0, dialog->m_pApplyButton->isEnabled());
     ASSERT_TRUE(Send("@0 wait C"));
     dialog->m_pTabWidget->setCurrentWidget(dialog->m_pMiscTab);
-    QTest::mouseClick(ButtonOf(dialog->m_pMiscTab, "Change"), Qt::LeftButton);
+    QTest::mouseClick(Button(dialog->m_pMiscTab, "Change"), Qt::LeftButton);
     seen.emplace_back(-2, dialog->m_pApplyButton->isEnabled());
     QTest::mouseClick(dialog->m_pApplyButton, Qt::LeftButton);
     const std::string during = CharsOf(Requests(), 0);
