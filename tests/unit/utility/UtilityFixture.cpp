@@ -43,6 +43,18 @@ bool ModalBoxes::WaitForBoxes(size_t count, int timeoutMs) {
     return WaitUntil([&] { return m_seen.size() >= count; }, timeoutMs);
 }
 
+bool ParseRequest(const std::string& line, Request* request) {
+    std::istringstream words(line);
+    std::string tag, time, kind;
+    const bool whole =
+        static_cast<bool>(words >> tag >> time >> request->entry >> kind >> request->ch >> request->outcome) &&
+        tag == "req";
+    request->kind = kind.empty() ? '?' : kind[0];
+    std::string byte;
+    while (words >> byte) request->payload += (request->payload.empty() ? "" : " ") + byte;
+    return whole;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
@@ -88,15 +100,8 @@ std::vector<Request> UtilityTest::Requests() {
     while (std::getline(in, line)) {
         if (in.eof()) break;  // a line still being written
         m_logRead = static_cast<long>(in.tellg());
-        std::istringstream words(line);
-        std::string tag, time;
         Request request = {};
-        std::string kind;
-        if (!(words >> tag >> time >> request.entry >> kind >> request.ch >> request.outcome) || tag != "req") continue;
-        request.kind = kind[0];
-        std::string byte;
-        while (words >> byte) request.payload += (request.payload.empty() ? "" : " ") + byte;
-        requests.push_back(request);
+        if (ParseRequest(line, &request)) requests.push_back(request);
     }
     return requests;
 }
@@ -137,13 +142,8 @@ std::vector<Request> TabsTest::Requests() {
     for (;;) {
         const std::string line = m_double->WaitFor("req ", std::chrono::milliseconds(0));
         if (line.empty()) break;
-        std::istringstream in(line);
-        std::string word, time, kind;
         Request r = {};
-        in >> word >> time >> r.entry >> kind >> r.ch >> r.outcome;
-        r.kind = kind.empty() ? '?' : kind[0];
-        std::string byte;
-        while (in >> byte) r.payload += (r.payload.empty() ? "" : " ") + byte;
+        ParseRequest(line, &r);
         requests.push_back(r);
     }
     m_double->DrainRx();

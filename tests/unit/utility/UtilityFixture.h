@@ -41,6 +41,10 @@ struct Request {
     std::string payload;
 };
 
+// One line of the double's request log ("req TIME ENTRY KIND CH OUTCOME BYTES..."); false
+// when it is not a whole request line.
+bool ParseRequest(const std::string& line, Request* request);
+
 // A box seen while it was modal.
 struct SeenBox {
     QString title;
