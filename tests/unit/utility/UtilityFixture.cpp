@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLCDNumber>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "FrontDebug.h"
 
 #include "frame.h"
 
@@ -206,4 +209,32 @@ std::string HexOf(const void* data, size_t size) {
         hex += (i ? " " : "") + std::string(two);
     }
     return hex;
+}
+
+ClientLog::ClientLog(unsigned long level) : m_level(DbgLevel), m_position(ShowDebugPosition) {
+    std::snprintf(m_path, sizeof m_path, "/tmp/utility-client-log-%d", static_cast<int>(getpid()));
+    unlink(m_path);
+    std::snprintf(LogPath, sizeof LogPath, "%s", m_path);
+    DbgLevel = level;
+    ShowDebugPosition = 0;
+}
+
+ClientLog::~ClientLog() {
+    DbgLevel = m_level;
+    ShowDebugPosition = m_position;
+    unlink(m_path);
+}
+
+QString ClientLog::Text() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLatin1(file.readAll());
+}
+
+int ClientLog::Line(const QString& text, int from) const {
+    const QStringList lines = Text().split('\n');
+    for (int i = from; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) return i;
+    }
+    return -1;
 }

@@ -140,6 +140,21 @@ LCDRange* RangeIn(QGroupBox* group, int index = 0);
 // The value its read-out shows.
 int Shown(LCDRange* range);
 
+// The client's own log lines of the chosen levels, written to a file while the object lives.
+class ClientLog {
+public:
+    explicit ClientLog(unsigned long level);
+    ~ClientLog();
+    QString Text() const;
+    // The number of the first line from `from` on that contains the text, or -1.
+    int Line(const QString& text, int from = 0) const;
+
+private:
+    unsigned long m_level;
+    uint8_t m_position;
+    char m_path[64];
+};
+
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
