@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLCDNumber>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include "FrontDebug.h"
 
 #include "frame.h"
 
@@ -41,6 +44,18 @@ void ModalBoxes::Poll() {
 
 bool ModalBoxes::WaitForBoxes(size_t count, int timeoutMs) {
     return WaitUntil([&] { return m_seen.size() >= count; }, timeoutMs);
+}
+
+bool ParseRequest(const std::string& line, Request* request) {
+    std::istringstream words(line);
+    std::string tag, time, kind;
+    const bool whole =
+        static_cast<bool>(words >> tag >> time >> request->entry >> kind >> request->ch >> request->outcome) &&
+        tag == "req";
+    request->kind = kind.empty() ? '?' : kind[0];
+    std::string byte;
+    while (words >> byte) request->payload += (request->payload.empty() ? "" : " ") + byte;
+    return whole;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -88,15 +103,8 @@ std::vector<Request> UtilityTest::Requests() {
     while (std::getline(in, line)) {
         if (in.eof()) break;  // a line still being written
         m_logRead = static_cast<long>(in.tellg());
-        std::istringstream words(line);
-        std::string tag, time;
         Request request = {};
-        std::string kind;
-        if (!(words >> tag >> time >> request.entry >> kind >> request.ch >> request.outcome) || tag != "req") continue;
-        request.kind = kind[0];
-        std::string byte;
-        while (words >> byte) request.payload += (request.payload.empty() ? "" : " ") + byte;
-        requests.push_back(request);
+        if (ParseRequest(line, &request)) requests.push_back(request);
     }
     return requests;
 }
@@ -137,13 +145,8 @@ std::vector<Request> TabsTest::Requests() {
     for (;;) {
         const std::string line = m_double->WaitFor("req ", std::chrono::milliseconds(0));
         if (line.empty()) break;
-        std::istringstream in(line);
-        std::string word, time, kind;
         Request r = {};
-        in >> word >> time >> r.entry >> kind >> r.ch >> r.outcome;
-        r.kind = kind.empty() ? '?' : kind[0];
-        std::string byte;
-        while (in >> byte) r.payload += (r.payload.empty() ? "" : " ") + byte;
+        ParseRequest(line, &r);
         requests.push_back(r);
     }
     m_double->DrainRx();
@@ -206,4 +209,32 @@ std::string HexOf(const void* data, size_t size) {
         hex += (i ? " " : "") + std::string(two);
     }
     return hex;
+}
+
+ClientLog::ClientLog(unsigned long level) : m_level(DbgLevel), m_position(ShowDebugPosition) {
+    std::snprintf(m_path, sizeof m_path, "/tmp/utility-client-log-%d", static_cast<int>(getpid()));
+    unlink(m_path);
+    std::snprintf(LogPath, sizeof LogPath, "%s", m_path);
+    DbgLevel = level;
+    ShowDebugPosition = 0;
+}
+
+ClientLog::~ClientLog() {
+    DbgLevel = m_level;
+    ShowDebugPosition = m_position;
+    unlink(m_path);
+}
+
+QString ClientLog::Text() const {
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromLatin1(file.readAll());
+}
+
+int ClientLog::Line(const QString& text, int from) const {
+    const QStringList lines = Text().split('\n');
+    for (int i = from; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) return i;
+    }
+    return -1;
 }

@@ -41,6 +41,10 @@ struct Request {
     std::string payload;
 };
 
+// One line of the double's request log ("req TIME ENTRY KIND CH OUTCOME BYTES..."); false
+// when it is not a whole request line.
+bool ParseRequest(const std::string& line, Request* request);
+
 // A box seen while it was modal.
 struct SeenBox {
     QString title;
@@ -135,6 +139,21 @@ QPushButton* Button(QWidget* tab, const QString& text);
 LCDRange* RangeIn(QGroupBox* group, int index = 0);
 // The value its read-out shows.
 int Shown(LCDRange* range);
+
+// The client's own log lines of the chosen levels, written to a file while the object lives.
+class ClientLog {
+public:
+    explicit ClientLog(unsigned long level);
+    ~ClientLog();
+    QString Text() const;
+    // The number of the first line from `from` on that contains the text, or -1.
+    int Line(const QString& text, int from = 0) const;
+
+private:
+    unsigned long m_level;
+    uint8_t m_position;
+    char m_path[64];
+};
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
@@ -355,7 +354,11 @@ TEST_F(UtilityTest, EveryTextFitsItsPlace) {
     QListWidget* paragraphs = dialog->m_pAboutTab->findChild<QListWidget*>();
     dialog->m_pTabWidget->setCurrentWidget(dialog->m_pAboutTab);
     QApplication::processEvents();
-    EXPECT_FALSE(paragraphs->horizontalScrollBar()->isVisible());
+    // With its scroll bar kept off, an unwrapped paragraph would only run past the list's edge.
+    for (int row = 0; row < paragraphs->count(); ++row) {
+        EXPECT_LE(paragraphs->visualItemRect(paragraphs->item(row)).right(), paragraphs->viewport()->width())
+            << "paragraph " << row;
+    }
     dialog->m_pTabWidget->setCurrentWidget(dialog->m_pGeneralTab);
     QApplication::processEvents();
     QListWidget* icons = dialog->m_pGeneralTab->m_pDeviceList;

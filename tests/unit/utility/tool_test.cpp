@@ -6,9 +6,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "EEPROMImage.h"
@@ -201,18 +198,10 @@ TEST_P(ClearingFailure, BarGoesBoxShowsImageGoesBack) {
     m_tab->GetPort(Port());
     m_tab->show();
     Requests();
-    const std::string log = ::testing::TempDir() + "clearing.log";
-    std::remove(log.c_str());
-    std::snprintf(LogPath, sizeof LogPath, "%s", log.c_str());
-    const unsigned long level = DbgLevel;
-    const uint8_t position = ShowDebugPosition;
-    DbgLevel = DBG_UTILITY;
-    ShowDebugPosition = 0;
+    ClientLog log(DBG_UTILITY);
     ASSERT_TRUE(Send(std::string(c.fail)));
     ASSERT_EQ(m_tab->clearParam(), 1);
     ASSERT_TRUE(m_boxes->WaitForBoxes(1, 90000));
-    DbgLevel = level;
-    ShowDebugPosition = position;
     EXPECT_EQ(m_boxes->Seen()[0].title, "Warning!");
     EXPECT_EQ(m_boxes->Seen()[0].text, "Failed to communicate with controller.");
     EXPECT_EQ(m_tab->m_pProgressBar, nullptr);
@@ -221,9 +210,8 @@ TEST_P(ClearingFailure, BarGoesBoxShowsImageGoesBack) {
     EXPECT_EQ(StoreSteps(Requests()), Expand(c.steps));
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(m_boxes->Seen().size(), 1u);
-    std::ifstream file(log);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(std::string("<CProgressThread> ") + c.line), std::string::npos) << text;
+    const QString text = log.Text();
+    EXPECT_TRUE(text.contains(QString("<CProgressThread> ") + c.line)) << text.toStdString();
 }
 
 constexpr char kRead[] = "Store failed at the image read ('M')";

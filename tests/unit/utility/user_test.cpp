@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <functional>
 
-#include <unistd.h>
-
 #include "FrontDebug.h"
 #include "UtilityFixture.h"
 #include "ctouch.h"
@@ -37,45 +35,6 @@ int WorkerThreads() {
         count += TaskName("/proc/self/task/" + task + "/comm") == "CProgressThread";
     }
     return count;
-}
-
-// The client's own log lines, written to a file for one test.
-class ClientLog {
-public:
-    ClientLog() : m_level(DbgLevel), m_position(ShowDebugPosition) {
-        std::snprintf(m_path, sizeof m_path, "/tmp/utility-client-log-%d", static_cast<int>(getpid()));
-        unlink(m_path);
-        std::snprintf(LogPath, sizeof LogPath, "%s", m_path);
-        DbgLevel = DBG_THREAD | DBG_COMMAND;
-        ShowDebugPosition = 0;
-    }
-    ~ClientLog() {
-        DbgLevel = m_level;
-        ShowDebugPosition = m_position;
-        unlink(m_path);
-    }
-    // The number of the first line from `from` on that contains the text, or -1.
-    int Line(const QString& text, int from = 0) const {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) return -1;
-        const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
-        for (int i = from; i < lines.size(); ++i) {
-            if (lines[i].contains(text)) return i;
-        }
-        return -1;
-    }
-
-private:
-    unsigned long m_level;
-    uint8_t m_position;
-    char m_path[64];
-};
-
-QPushButton* ButtonOf(QWidget* widget, const QString& text) {
-    for (QPushButton* button : widget->findChildren<QPushButton*>()) {
-        if (button->text() == text) return button;
-    }
-    return nullptr;
 }
 
 // The dialog on the screen with the keyboard's focus, showing one of its tabs.
@@ -118,7 +77,7 @@ enum class Ending { Cancel, Escape, Close };
 
 void End(CTouch* dialog, Ending way) {
     if (way == Ending::Cancel) {
-        QTest::mouseClick(ButtonOf(dialog, "Cancel"), Qt::LeftButton);
+        QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
     } else if (way == Ending::Escape) {
         Type(Qt::Key_Escape);
     } else {
@@ -172,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, ClearingEnd, ::testing::Values(Ending::Cancel, 
 TEST_F(UtilityTest, DaemonLossDuringAClearing) {
     qputenv("DISPLAY", "");
     StartDouble({"0 /dev/hidraw0"}, {"--image", "default"});
-    ClientLog log;  // before the dialog's threads read the logger's settings
+    ClientLog log(DBG_THREAD | DBG_COMMAND);  // before the dialog's threads read the logger's settings
     auto dialog = MakeDialog();
     ShowTab(dialog.get(), dialog->m_pToolTab);
     ASSERT_TRUE(Send("@0 fail C"));
@@ -299,7 +258,7 @@ TEST_F(UtilityTest, ApplyThroughAWholeClearing) {
     seen.emplace_back(0, dialog->m_pApplyButton->isEnabled());
     ASSERT_TRUE(Send("@0 wait C"));
     dialog->m_pTabWidget->setCurrentWidget(dialog->m_pMiscTab);
-    QTest::mouseClick(ButtonOf(dialog->m_pMiscTab, "Change"), Qt::LeftButton);
+    QTest::mouseClick(Button(dialog->m_pMiscTab, "Change"), Qt::LeftButton);
     seen.emplace_back(-2, dialog->m_pApplyButton->isEnabled());
     QTest::mouseClick(dialog->m_pApplyButton, Qt::LeftButton);
     const std::string during = CharsOf(Requests(), 0);
