@@ -232,8 +232,6 @@ public:
     int ReadDataFromAppShm();
     int WriteAppShmHead(const void* data, int count, int following);  // room for following too
     void CheckBranchOwner();
-    void SetBackControllerCommands();
-    void WriteSetBack(const uint8_t* command, int count, const char* what);
     bool CreateRing(int key, int32_t& id, void*& addr, tagRingSide& side, const char* idFailure,
                     const char* addrFailure, bool addrFailureIsError);
     void PassPointToAP(CDeviceObject* device, tagPointInfo* point);
@@ -332,6 +330,8 @@ private:
     CDeviceDetectorSink m_DetectorSink{*this};
 
 private:
+    void SetBackControllerCommands();  // the orphaned-branch fallback's (deviceShm.cpp)
+    void WriteSetBack(const uint8_t* command, int count, const char* what);
     bool StopRequested() const { return m_DeviceThread.bStop.load(std::memory_order_acquire); }
     tagWriterState WriterState();  // the writers' records, handles and batch (pipeline.cpp)
     tagWriterSettings WriterSettings() const;

@@ -47,7 +47,6 @@ public:
     // The ports the scans look at: the machine's own unless a test hands in its list (which
     // must outlive the manager, as must the devices it made).
     void SetPortList(CPortList* ports) { m_pPorts = ports; }
-    CPortList& Ports() const { return *m_pPorts; }
 
     // Serial probe (serialProbe.cpp).
     void ScanRS232Device();

@@ -187,7 +187,7 @@ void CManager::ScanRS232Device() {
     m_pParam->ProbeIapType = kIapFirmware;
     if (m_pParam->CustomPathFlags & kCustomSerialPath) {
         const char* path = m_pParam->SerialPath;
-        if (!Ports().Exists(path)) {
+        if (!m_pPorts->Exists(path)) {
             ERRPRINT(LOG_INIT, "RS232 custom path [%s] doesn't exist", path);
             return;
         }
@@ -197,7 +197,7 @@ void CManager::ScanRS232Device() {
     for (int n = 0; n < kSerialScanPorts && BelowDeviceLimit(); ++n) {
         char path[kDevicePathSize];
         std::snprintf(path, sizeof(path), "/dev/ttyS%d", n);
-        if (!Ports().Exists(path)) continue;
+        if (!m_pPorts->Exists(path)) continue;
         if (ProbeSerialPort(path) == 1) return;
     }
 }
